@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, playing and testing Fendrix need.
+# Idempotent: prints nothing and touches nothing when every package is already there.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    libbullet-dev libsdl2-dev libimgui-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
+    libcpp-httplib-dev libcli11-dev libspdlog-dev libglm-dev libstb-dev libpng-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    if [[ "$status" != "install ok installed" ]]; then
+        missing+=("$p")
+    fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    as_root=(sudo)
+elif command -v sudo >/dev/null 2>&1 && [[ -t 0 ]]; then
+    # sudo will ask for a password on the terminal.
+    as_root=(sudo)
+else
+    echo "setup.sh: these packages are missing: ${missing[*]}" >&2
+    echo "setup.sh: installing them needs root or sudo; run as root: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "setup.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
