@@ -1,0 +1,772 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Behaviour.h"
+#include "platform/render/model/Material.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace fx {
+
+namespace {
+Scene* gCurrent = nullptr;
+// Waits compare clocks with a little slack so that six frames of 1/60 s pass a 0.1 s wait.
+constexpr double kTimeEps = 1e-7;
+} // namespace
+
+SequenceClock*& SequenceClock::Current() {
+    static SequenceClock* c = nullptr;
+    return c;
+}
+
+Scene::Scene() { MakeCurrent(); }
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    // Sequences first: their frames may hold handles into objects.
+    for (auto& s : sequences_)
+        if (s.h) s.h.destroy();
+    sequences_.clear();
+    tweens_.clear();
+    if (physics_)
+        for (auto& o : objects_) physics_->OnObjectDestroyed(*o);
+    physics_.reset();
+    objects_.clear();
+    templates_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+    if (SequenceClock::Current() == &clock_) SequenceClock::Current() = nullptr;
+}
+
+Scene& Scene::current() {
+    assert(gCurrent && "no scene");
+    return *gCurrent;
+}
+Scene* Scene::currentOrNull() { return gCurrent; }
+
+void Scene::MakeCurrent() {
+    gCurrent = this;
+    SequenceClock::Current() = &clock_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool inScene) {
+    auto o = std::make_shared<GameObject>(this, name);
+    o->id_ = nextId_++;
+    GameObject* raw = o.get();
+    if (inScene)
+        objects_.push_back(std::move(o));
+    else
+        templates_.push_back(std::move(o));
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(raw);
+    }
+    return raw;
+}
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+    assert(!parent || parent->inScene());
+    GameObject* o = NewObject(name, parent, true);
+    EnterScene(o);
+    return o;
+}
+
+GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
+    assert(!parent || !parent->inScene());
+    return NewObject(name, parent, false);
+}
+
+void Scene::EnterScene(GameObject* root) {
+    // Mark the subtree as in the scene, index tags, register behaviours in creation order.
+    std::vector<GameObject*> stack{root};
+    std::vector<GameObject*> order;
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* o : order) {
+        o->inScene_ = true;
+        byTag_[o->tag_].push_back(o);
+        for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+    }
+    root->RecomputeActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+    for (GameObject* o : order)
+        if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
+            physics_->OnObjectChanged(*o);
+    AwakeTree(root);
+}
+
+void Scene::AwakeTree(GameObject* o) {
+    // Awake runs once per behaviour, when its object is first active in the scene; Start is queued.
+    if (!o->activeInHierarchy_) return;
+    for (std::size_t i = 0; i < o->behaviours_.size(); ++i) {
+        Behaviour* b = o->behaviours_[i].get();
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->Awake();
+            if (!b->startQueued_) {
+                b->startQueued_ = true;
+                pendingStart_.push_back(b);
+            }
+        }
+        if (o->destroyed_) return;
+    }
+    for (std::size_t i = 0; i < o->children_.size(); ++i) AwakeTree(o->children_[i]);
+}
+
+void Scene::OnActivated(GameObject& o) {
+    if (physics_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
+        physics_->OnObjectChanged(o);
+    if (o.activeInHierarchy_ && o.inScene_ && !suppressAwake_) {
+        // Awake only this object's behaviours here; RecomputeActive visits the children itself.
+        for (std::size_t i = 0; i < o.behaviours_.size(); ++i) {
+            Behaviour* b = o.behaviours_[i].get();
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->Awake();
+                if (!b->startQueued_) {
+                    b->startQueued_ = true;
+                    pendingStart_.push_back(b);
+                }
+            }
+        }
+    }
+}
+
+void Scene::OnTagChanged(GameObject& o, const std::string& oldTag) {
+    auto& v = byTag_[oldTag];
+    v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+    auto& n = byTag_[o.tag_];
+    // Keep creation order within the tag list.
+    n.insert(std::upper_bound(n.begin(), n.end(), &o, [](GameObject* a, GameObject* b) { return a->id_ < b->id_; }),
+             &o);
+}
+
+void Scene::OnTransformChanged(GameObject& o) {
+    if (physics_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
+        physics_->OnObjectChanged(o);
+}
+
+void Scene::OnBehaviourAdded(GameObject& o, Behaviour& b) {
+    behaviours_.push_back(&b);
+    if (o.activeInHierarchy_ && !b.awoken_) {
+        b.awoken_ = true;
+        b.Awake();
+        b.startQueued_ = true;
+        pendingStart_.push_back(&b);
+    }
+}
+
+GameObject* Scene::CloneTree(GameObject* src, GameObject* parent, std::unordered_map<GameObject*, GameObject*>& map,
+                             std::unordered_map<Behaviour*, Behaviour*>& bmap) {
+    GameObject* c = NewObject(src->name_, nullptr, true);
+    if (parent) {
+        c->parent_ = parent;
+        parent->children_.push_back(c);
+    }
+    map[src] = c;
+    c->tag_ = src->tag_;
+    c->activeSelf_ = src->activeSelf_;
+    c->localPos_ = src->localPos_;
+    c->localRot_ = src->localRot_;
+    c->localScale_ = src->localScale_;
+    for (int k = 0; k < int(ComponentKind::Count); ++k)
+        if (src->components_[k]) {
+            c->components_[k] = src->components_[k]->Clone();
+            c->components_[k]->owner_ = c;
+        }
+    for (auto& b : src->behaviours_) {
+        auto nb = b->Clone();
+        nb->go_ = c;
+        bmap[b.get()] = nb.get();
+        c->behaviours_.push_back(std::move(nb));
+    }
+    for (GameObject* ch : src->children_) CloneTree(ch, c, map, bmap);
+    return c;
+}
+
+namespace {
+// Points handles that referred inside the source hierarchy at the copy.
+class Remapper : public FieldVisitor {
+  public:
+    Remapper(std::unordered_map<GameObject*, GameObject*>& m, std::unordered_map<Behaviour*, Behaviour*>& b)
+        : map_(m), bmap_(b) {}
+    void Field(const char*, bool&) override {}
+    void Field(const char*, int&) override {}
+    void Field(const char*, float&) override {}
+    void Field(const char*, std::string&) override {}
+    void Field(const char*, Vec2&) override {}
+    void Field(const char*, Vec3&) override {}
+    void Field(const char*, Color&) override {}
+    void Field(const char*, Ease&) override {}
+    void Field(const char*, Material*&) override {}
+    void Field(const char*, std::vector<Vec3>&) override {}
+    void Field(const char*, Obj& v) override { Remap(v); }
+    void Field(const char*, std::vector<Obj>& v) override {
+        for (auto& o : v) Remap(o);
+    }
+    void FieldRef(const char*, RefBase& r, const char*) override { RemapRef(r); }
+    void FieldRefList(const char*, RefListAccess list) override {
+        for (std::size_t i = 0; i < list.size(); ++i) RemapRef(list.at(i));
+    }
+
+  private:
+    void Remap(Obj& o) {
+        auto it = map_.find(o.get());
+        if (it != map_.end()) o = it->second->handle();
+    }
+    void RemapRef(RefBase& r) {
+        auto it = bmap_.find(r.getBase());
+        if (it != bmap_.end()) r = RefBase(it->second);
+    }
+    std::unordered_map<GameObject*, GameObject*>& map_;
+    std::unordered_map<Behaviour*, Behaviour*>& bmap_;
+};
+} // namespace
+
+GameObject* Scene::Instantiate(GameObject* templ, Vec3 pos, Quat rot, GameObject* parent) {
+    GameObject* c = CloneIntoScene(templ, parent);
+    if (!c) return nullptr;
+    c->setPosition(pos);
+    c->setRotation(rot);
+    AwakeTree(c);
+    return c;
+}
+
+GameObject* Scene::Instantiate(GameObject* templ, GameObject* parent) {
+    GameObject* c = CloneIntoScene(templ, parent);
+    if (c) AwakeTree(c);
+    return c;
+}
+
+GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {
+    if (!templ) {
+        LogWarning("Instantiate: no template");
+        return nullptr;
+    }
+    std::unordered_map<GameObject*, GameObject*> map;
+    std::unordered_map<Behaviour*, Behaviour*> bmap;
+    GameObject* c = CloneTree(templ, nullptr, map, bmap);
+    Remapper rm(map, bmap);
+    for (auto& [src, dst] : map)
+        for (auto& b : dst->behaviours_) b->VisitFields(rm);
+    // Into the scene without waking: the caller places the copy first, so Awake sees its place.
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{c};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* o : order) {
+        o->inScene_ = true;
+        byTag_[o->tag_].push_back(o);
+        for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+    }
+    if (parent) {
+        c->parent_ = parent;
+        parent->children_.push_back(c);
+    }
+    c->MarkTransformDirty();
+    // A copy is active when its template's root is: templates are "inactive" only by being outside.
+    suppressAwake_ = true;
+    c->RecomputeActive(parent ? parent->activeInHierarchy_ : true);
+    suppressAwake_ = false;
+    for (GameObject* o : order)
+        if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
+            physics_->OnObjectChanged(*o);
+    return c;
+}
+
+void Scene::Destroy(GameObject* o, float delay) {
+    if (!o || o->destroyed_) return;
+    if (!o->inScene_) {
+        LogWarning("Destroy of a template ignored: " + o->name_);
+        return;
+    }
+    if (delay > 0.0f) {
+        destroyLater_.emplace_back(time_ + delay, o->handle());
+        return;
+    }
+    if (o->destroyQueued_) return;
+    o->destroyQueued_ = true;
+    destroyNow_.push_back(o);
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_) out.push_back(o);
+    return out;
+}
+
+GameObject* Scene::FindWithTag(const std::string& tag) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::AllObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    for (auto& o : objects_) out.push_back(o.get());
+    return out;
+}
+
+GameObject* Scene::FindTemplate(const std::string& name) const {
+    for (auto& o : templates_)
+        if (!o->parent_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+Material* Scene::material(const std::string& name) {
+    auto& m = materials_[name];
+    if (!m) m = std::make_unique<Material>(name);
+    return m.get();
+}
+
+Material* Scene::FindMaterial(const std::string& name) const {
+    auto it = materials_.find(name);
+    return it == materials_.end() ? nullptr : it->second.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Scene::Frame(double realSeconds) {
+    MakeCurrent();
+    // Time: a hitch never runs away with the fixed steps.
+    unscaledDelta_ = std::min(std::max(realSeconds, 0.0), kMaxFrame);
+    deltaTime_ = unscaledDelta_ * static_cast<double>(timeScale);
+    ++frame_;
+    time_ += deltaTime_;
+    unscaledTime_ += unscaledDelta_;
+    clock_.time = time_;
+    clock_.frame = frame_;
+
+    // 1. Input was fed by the host before this call; results of worker threads arrive here.
+    DrainPosted();
+    // 2. Start of behaviours that have not started (objects created since the last frame).
+    RunPendingStarts();
+    // 3. Fixed steps: FixedUpdate, one physics step, the contacts that began in it.
+    RunFixedSteps();
+    // 4. Update. Objects created during the fixed steps are started before Update reaches them.
+    RunPendingStarts();
+    ForEachBehaviour([](Behaviour* b) { b->Update(); });
+    // 5. Timed sequences resume (after Update, so they see this frame's state).
+    ResumeSequences();
+    // 6. Tweens advance; their completion actions run here.
+    AdvanceTweens();
+    // 7. LateUpdate: followers read the positions that Update, sequences and tweens left.
+    ForEachBehaviour([](Behaviour* b) { b->LateUpdate(); });
+    // 8. End-of-frame destroys (and delayed ones that are due).
+    ProcessDestroys();
+    // 9. Rendering is the host's, after this returns.
+}
+
+template <class F> void Scene::ForEachBehaviour(F&& f) {
+    // Behaviours added during the walk are not reached in this pass.
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabled) continue;
+        GameObject* o = b->go_;
+        if (!o->activeInHierarchy_ || o->destroyed_) continue;
+        f(b);
+    }
+}
+
+void Scene::RunPendingStarts() {
+    // Starting may create objects that need starting too; loop until none is left that can start.
+    std::size_t guard = 0;
+    while (!pendingStart_.empty() && guard++ < 64) {
+        std::vector<Behaviour*> batch;
+        batch.swap(pendingStart_);
+        std::vector<Behaviour*> keep;
+        for (Behaviour* b : batch) {
+            GameObject* o = b->go_;
+            if (o->destroyed_) continue;
+            if (!o->activeInHierarchy_ || !b->enabled) {
+                keep.push_back(b);
+                continue;
+            }
+            b->started_ = true;
+            b->Start();
+        }
+        // Those waiting for activation stay queued; re-add them behind any new ones.
+        bool onlyWaiting = pendingStart_.empty();
+        pendingStart_.insert(pendingStart_.end(), keep.begin(), keep.end());
+        if (onlyWaiting) break;
+    }
+}
+
+void Scene::RunFixedSteps() {
+    fixedAccumulator_ += deltaTime_;
+    while (fixedAccumulator_ + kTimeEps >= kFixedStep) {
+        fixedAccumulator_ -= kFixedStep;
+        RunPendingStarts();
+        ForEachBehaviour([](Behaviour* b) { b->FixedUpdate(); });
+        if (physics_) {
+            contacts_.clear();
+            physics_->Step(static_cast<float>(kFixedStep), contacts_);
+            DispatchContacts();
+        }
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+}
+
+void Scene::DispatchContacts() {
+    auto send = [](GameObject* self, GameObject* other, bool trigger) {
+        if (!self->activeInHierarchy_ || self->destroyed_) return;
+        // Copy: a handler may add behaviours.
+        std::vector<Behaviour*> bs;
+        for (auto& b : self->behaviours_) bs.push_back(b.get());
+        for (Behaviour* b : bs) {
+            if (!b->enabled || !b->started_ || !self->activeInHierarchy_) continue;
+            if (trigger)
+                b->OnTriggerEnter(*other);
+            else
+                b->OnCollisionEnter(*other);
+        }
+    };
+    for (const ContactEvent& c : contacts_) {
+        GameObject* a = c.a.get();
+        GameObject* b = c.b.get();
+        if (!a || !b) continue;
+        send(a, b, c.trigger);
+        send(b, a, c.trigger);
+    }
+}
+
+SequenceHandle Scene::StartSequence(Behaviour* owner, Co co) {
+    Co::Handle h = co.release();
+    if (!h) return {};
+    std::uint64_t id = nextSeq_++;
+    MakeCurrent();
+    // Runs at once up to its first wait.
+    h.resume();
+    if (h.done()) {
+        h.destroy();
+        return SequenceHandle(id);
+    }
+    sequences_.push_back(SeqEntry{id, owner ? owner->gameObject()->handle() : Obj(), owner, h});
+    return SequenceHandle(id);
+}
+
+void Scene::StopSequence(SequenceHandle hd) {
+    for (auto& s : sequences_)
+        if (s.id == hd.id() && s.h) {
+            s.h.destroy();
+            s.h = {};
+        }
+}
+
+void Scene::StopAllSequences(Behaviour* owner) {
+    for (auto& s : sequences_)
+        if (s.ownerBehaviour == owner && s.h) {
+            s.h.destroy();
+            s.h = {};
+        }
+}
+
+std::size_t Scene::liveSequences() const {
+    std::size_t n = 0;
+    for (auto& s : sequences_)
+        if (s.h) ++n;
+    return n;
+}
+
+bool Scene::StepSequence(Co::Handle h) {
+    Wait& w = h.promise().wait;
+    if (w.kind == Wait::Kind::Child) {
+        auto child = Co::Handle::from_address(w.child.address());
+        if (!child.done()) StepSequence(child);
+        if (!child.done()) return false;
+        w.kind = Wait::Kind::None;
+        h.resume();
+        return h.done();
+    }
+    if (w.frame >= frame_) return false; // never resumes in the frame in which it began to wait
+    bool ready = false;
+    switch (w.kind) {
+    case Wait::Kind::None:
+    case Wait::Kind::Frame: ready = true; break;
+    case Wait::Kind::Seconds: ready = time_ + kTimeEps >= w.until; break;
+    case Wait::Kind::Until: ready = w.condition && w.condition(); break;
+    case Wait::Kind::Child: break;
+    }
+    if (!ready) return false;
+    w.kind = Wait::Kind::None;
+    h.resume();
+    return h.done();
+}
+
+void Scene::ResumeSequences() {
+    // Delayed calls share the phase.
+    if (!delayed_.empty()) {
+        std::vector<Delayed> due;
+        for (auto it = delayed_.begin(); it != delayed_.end();) {
+            if (it->frame < frame_ && time_ + kTimeEps >= it->at) {
+                due.push_back(std::move(*it));
+                it = delayed_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& d : due) d.fn();
+    }
+    // Sequences started during this walk are appended and first resume in a later frame.
+    const std::size_t n = sequences_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Co::Handle h = sequences_[i].h;
+        if (!h) continue;
+        if (sequences_[i].ownerBehaviour) {
+            GameObject* o = sequences_[i].owner.get();
+            if (!o || o->destroyed_) {
+                h.destroy();
+                sequences_[i].h = {};
+                continue;
+            }
+            // Like the engine's coroutines, a sequence pauses while its object is inactive.
+            if (!o->activeInHierarchy_) continue;
+        }
+        if (StepSequence(h)) {
+            // The entry may have moved if the step started new sequences.
+            for (auto& s : sequences_)
+                if (s.h == h) {
+                    s.h.destroy();
+                    s.h = {};
+                    break;
+                }
+        }
+    }
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](const SeqEntry& s) { return !s.h; }),
+                     sequences_.end());
+}
+
+void Scene::DelayedCall(float seconds, std::function<void()> fn) {
+    delayed_.push_back(Delayed{time_ + seconds, frame_, std::move(fn)});
+}
+
+void Scene::Post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Scene::DrainPosted() {
+    std::vector<std::function<void()>> run;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        run.swap(posted_);
+    }
+    for (auto& f : run) f();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tweens
+
+TweenHandle Scene::StartTween(TweenSpec spec) {
+    GameObject* o = spec.target.get();
+    if (!o) return {};
+    TweenEntry t;
+    t.id = nextTween_++;
+    t.start = time_;
+    t.frame = frame_;
+    switch (spec.property) {
+    case TweenProperty::Position:
+    case TweenProperty::PositionAxis: t.from = o->position(); break;
+    case TweenProperty::LocalPosition:
+    case TweenProperty::LocalPositionAxis: t.from = o->localPosition(); break;
+    case TweenProperty::LocalScale:
+    case TweenProperty::LocalScaleAxis: t.from = o->localScale(); break;
+    case TweenProperty::Rotation:
+        t.fromRot = o->rotation();
+        t.toRot = Euler(spec.to);
+        break;
+    case TweenProperty::LocalRotation:
+        t.fromRot = o->localRotation();
+        t.toRot = Euler(spec.to);
+        break;
+    }
+    t.spec = std::move(spec);
+    TweenHandle h(t.id);
+    tweens_.push_back(std::move(t));
+    return h;
+}
+
+void Scene::KillTweens(GameObject* o) {
+    for (auto& t : tweens_)
+        if (t.spec.target.get() == o) t.dead = true;
+}
+
+std::size_t Scene::liveTweens() const {
+    std::size_t n = 0;
+    for (auto& t : tweens_)
+        if (!t.dead) ++n;
+    return n;
+}
+
+void Scene::ApplyTween(TweenEntry& t, float p) {
+    GameObject* o = t.spec.target.get();
+    if (!o) return;
+    float e = Evaluate(t.spec.ease, p);
+    auto axisOf = [&](Vec3 cur) {
+        Vec3 v = cur;
+        v[t.spec.axis] = t.from[t.spec.axis] + (t.spec.to[t.spec.axis] - t.from[t.spec.axis]) * e;
+        return v;
+    };
+    switch (t.spec.property) {
+    case TweenProperty::Position: o->setPosition(LerpUnclamped(t.from, t.spec.to, e)); break;
+    case TweenProperty::LocalPosition: o->setLocalPosition(LerpUnclamped(t.from, t.spec.to, e)); break;
+    case TweenProperty::PositionAxis: o->setPosition(axisOf(o->position())); break;
+    case TweenProperty::LocalPositionAxis: o->setLocalPosition(axisOf(o->localPosition())); break;
+    case TweenProperty::LocalScale: o->setLocalScale(LerpUnclamped(t.from, t.spec.to, e)); break;
+    case TweenProperty::LocalScaleAxis: o->setLocalScale(axisOf(o->localScale())); break;
+    case TweenProperty::Rotation:
+    case TweenProperty::LocalRotation: {
+        Quat b = t.toRot;
+        if (glm::dot(t.fromRot, b) < 0) b = -b; // the shorter way
+        Quat q = glm::normalize(glm::slerp(t.fromRot, b, e));
+        if (t.spec.property == TweenProperty::Rotation)
+            o->setRotation(q);
+        else
+            o->setLocalRotation(q);
+        break;
+    }
+    }
+}
+
+void Scene::AdvanceTweens() {
+    const std::size_t n = tweens_.size();
+    std::vector<std::function<void()>> completions;
+    for (std::size_t i = 0; i < n; ++i) {
+        TweenEntry& t = tweens_[i];
+        if (t.dead) continue;
+        GameObject* o = t.spec.target.get();
+        if (!o || o->destroyed_) {
+            t.dead = true;
+            continue;
+        }
+        if (t.frame >= frame_) continue; // first moves in the frame after it was made
+        double elapsed = time_ - t.start;
+        float dur = t.spec.duration;
+        if (dur <= 0) {
+            ApplyTween(t, 1.0f);
+            t.dead = true;
+            if (t.spec.onComplete) completions.push_back(std::move(t.spec.onComplete));
+            continue;
+        }
+        double p = elapsed / dur;
+        if (t.spec.yoyo) {
+            double cycle = std::fmod(p, 2.0);
+            float q = static_cast<float>(cycle <= 1.0 ? cycle : 2.0 - cycle);
+            ApplyTween(t, q);
+            continue;
+        }
+        if (p + kTimeEps >= 1.0) {
+            ApplyTween(t, 1.0f);
+            t.dead = true;
+            if (t.spec.onComplete) completions.push_back(std::move(t.spec.onComplete));
+        } else {
+            ApplyTween(t, static_cast<float>(p));
+        }
+    }
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const TweenEntry& t) { return t.dead; }),
+                  tweens_.end());
+    // Completion actions run after the walk: they may start or kill tweens.
+    for (auto& f : completions) f();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destroys
+
+void Scene::ProcessDestroys() {
+    for (auto it = destroyLater_.begin(); it != destroyLater_.end();) {
+        GameObject* o = it->second.get();
+        if (!o) {
+            it = destroyLater_.erase(it);
+        } else if (time_ + kTimeEps >= it->first) {
+            Destroy(o);
+            it = destroyLater_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // OnDestroy may destroy more; those go in the same pass.
+    std::size_t guard = 0;
+    while (!destroyNow_.empty() && guard++ < 16) {
+        std::vector<GameObject*> batch;
+        batch.swap(destroyNow_);
+        for (GameObject* o : batch) DestroyNow(o);
+    }
+    if (behavioursDirty_) {
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                           [](Behaviour* b) { return b->go_->destroyed_; }),
+                            pendingStart_.end());
+        behavioursDirty_ = false;
+    }
+}
+
+void Scene::DestroyNow(GameObject* root) {
+    if (root->destroyed_) return;
+    // Collect the subtree (children first is not needed: OnDestroy order is parent then children).
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_) continue;
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* o : order) {
+        for (auto& b : o->behaviours_)
+            if (b->awoken_) b->OnDestroy();
+    }
+    for (GameObject* o : order) {
+        o->destroyed_ = true;
+        o->activeInHierarchy_ = false;
+        if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
+            physics_->OnObjectDestroyed(*o);
+        auto& tl = byTag_[o->tag_];
+        tl.erase(std::remove(tl.begin(), tl.end(), o), tl.end());
+        for (auto& b : o->behaviours_) {
+            auto bi = std::find(behaviours_.begin(), behaviours_.end(), b.get());
+            if (bi != behaviours_.end()) *bi = nullptr;
+            StopAllSequences(b.get());
+        }
+        behavioursDirty_ = true;
+    }
+    if (root->parent_) {
+        auto& sib = root->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());
+        root->parent_ = nullptr;
+    }
+    // Free: drop the scene's strong references; weak handles now test empty.
+    std::unordered_map<GameObject*, bool> gone;
+    for (GameObject* o : order) gone[o] = true;
+    for (auto& t : tweens_)
+        if (gone.count(t.spec.target.get())) t.dead = true;
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::shared_ptr<GameObject>& p) { return gone.count(p.get()) != 0; }),
+                   objects_.end());
+}
+
+} // namespace fx

@@ -1,0 +1,227 @@
+#pragma once
+// The scene: every live object, the templates, time, the frame loop, timed sequences, tweens,
+// delayed calls and destroys, the random source, and the platform services the game reaches.
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Tween.h"
+#include "platform/input/Input.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fx {
+
+class Behaviour;
+class Material;
+struct Platform;
+
+/// A begin-contact event produced by a physics step.
+struct ContactEvent {
+    Obj a, b;
+    bool trigger = true; // trigger-enter when set, collision-enter otherwise
+};
+
+/// What the frame loop needs of a physics engine (platform/physics implements it on Bullet).
+class PhysicsBackend {
+  public:
+    virtual ~PhysicsBackend() = default;
+    /// One fixed step of `dt` seconds; appends the contacts that began in it.
+    virtual void Step(float dt, std::vector<ContactEvent>& began) = 0;
+    /// Called when an object with physics components enters the scene, changes activity or moves
+    /// by code, and when it is destroyed.
+    virtual void OnObjectChanged(GameObject& o) = 0;
+    virtual void OnObjectDestroyed(GameObject& o) = 0;
+};
+
+/// Counts that the simulator's dump reports (sounds played, haptics, ad requests, log lines).
+struct Counters {
+    std::map<std::string, int> sounds, haptics, ads, services;
+};
+
+class Scene {
+  public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The scene whose frame is running (or the last one created): what static game code reaches.
+    static Scene& current();
+    static Scene* currentOrNull();
+    void MakeCurrent();
+
+    // --- objects ---
+    /// A new empty object in the scene (active, at the origin).
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    /// A new empty template: outside the scene, found by nothing, gets no calls.
+    GameObject* CreateTemplate(const std::string& name, GameObject* parent = nullptr);
+    /// Deep copy of `templ` (a template or a scene object) with its children, components and
+    /// behaviours; handles that point inside the copied hierarchy point into the copy.
+    /// The copy is placed at the world position and rotation given, under `parent`.
+    GameObject* Instantiate(GameObject* templ, Vec3 pos, Quat rot = Identity(), GameObject* parent = nullptr);
+    /// The same, keeping the template's own local transform.
+    GameObject* Instantiate(GameObject* templ, GameObject* parent);
+    /// Removes the object and its children at the end of this frame, or after `delay` seconds of
+    /// scaled time. OnDestroy runs on every awoken behaviour of the subtree.
+    void Destroy(GameObject* o, float delay = 0.0f);
+
+    /// The first active object in creation order with that name (or nullptr).
+    GameObject* Find(const std::string& name) const;
+    /// Active objects with that tag, in creation order.
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    /// Every object in the scene (active or not), in creation order.
+    std::vector<GameObject*> AllObjects() const;
+    /// A template by name (or nullptr).
+    GameObject* FindTemplate(const std::string& name) const;
+    std::size_t objectCount() const { return objects_.size(); }
+    /// Behaviours of type T on active objects, in creation order.
+    template <class T> std::vector<T*> FindObjectsOfType() const;
+
+    // --- time ---
+    /// Scaled seconds of the current frame.
+    float deltaTime() const { return static_cast<float>(deltaTime_); }
+    float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    /// Scaled seconds since the scene began, at the start of this frame.
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float timeScale = 1.0f;
+    static constexpr double kFixedStep = 0.02;
+    static constexpr double kMaxFrame = 1.0 / 3.0;
+    std::uint64_t frameCount() const { return frame_; }
+    int targetFrameRate = -1;
+
+    // --- the frame ---
+    /// Runs one frame of `realSeconds` of real time; phases in the order documented in Frame().
+    void Frame(double realSeconds);
+    Input& input() { return input_; }
+
+    // --- sequences, tweens, delayed calls ---
+    SequenceHandle StartSequence(Behaviour* owner, Co co);
+    void StopSequence(SequenceHandle h);
+    void StopAllSequences(Behaviour* owner);
+    std::size_t liveSequences() const;
+    TweenHandle StartTween(TweenSpec spec);
+    /// Cancels every tween of the object (completion actions do not run).
+    void KillTweens(GameObject* o);
+    std::size_t liveTweens() const;
+    /// Runs `fn` after `seconds` of scaled time (at the earliest in the next frame's sequence phase).
+    void DelayedCall(float seconds, std::function<void()> fn);
+    /// Thread-safe: queues `fn` to run on the main thread at the start of the next frame.
+    void Post(std::function<void()> fn);
+
+    // --- services ---
+    Random& random() { return random_; }
+    Counters& counters() { return counters_; }
+    Platform& platform() { return *platform_; }
+    void SetPlatform(Platform* p) { platform_ = p; }
+    PhysicsBackend* physics() const { return physics_.get(); }
+    void SetPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
+    /// Shared materials by name; created on first use, never freed before the scene.
+    Material* material(const std::string& name);
+    Material* FindMaterial(const std::string& name) const;
+    const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
+    /// The scene's sky material.
+    Material* sky = nullptr;
+    /// Global listener volume, 0..1.
+    float listenerVolume = 1.0f;
+    /// Screen size in pixels and safe area (x, y, w, h, origin bottom left as the platform reports it).
+    Vec2 screenSize{540, 960};
+    Vec4 safeArea{0, 0, 540, 960};
+    /// Set by the back key handler; the host ends the program after the frame.
+    bool quitRequested = false;
+
+    // Used by GameObject.
+    void OnActivated(GameObject& o);
+    void OnTagChanged(GameObject& o, const std::string& oldTag);
+    void OnTransformChanged(GameObject& o);
+    void OnBehaviourAdded(GameObject& o, Behaviour& b);
+
+  private:
+    struct SeqEntry {
+        std::uint64_t id;
+        Obj owner;
+        Behaviour* ownerBehaviour;
+        Co::Handle h;
+    };
+    struct TweenEntry {
+        std::uint64_t id;
+        TweenSpec spec;
+        Vec3 from{0};
+        Quat fromRot = Identity(), toRot = Identity();
+        double start = 0;
+        std::uint64_t frame = 0;
+        bool dead = false;
+    };
+    struct Delayed {
+        double at;
+        std::uint64_t frame;
+        std::function<void()> fn;
+    };
+
+    GameObject* NewObject(const std::string& name, GameObject* parent, bool inScene);
+    GameObject* CloneTree(GameObject* src, GameObject* parent, std::unordered_map<GameObject*, GameObject*>& map,
+                          std::unordered_map<Behaviour*, Behaviour*>& bmap);
+    void EnterScene(GameObject* root);
+    GameObject* CloneIntoScene(GameObject* templ, GameObject* parent);
+    void AwakeTree(GameObject* o);
+    void RunPendingStarts();
+    void RunFixedSteps();
+    void DispatchContacts();
+    void ResumeSequences();
+    bool StepSequence(Co::Handle h);
+    void AdvanceTweens();
+    void ApplyTween(TweenEntry& t, float p);
+    void ProcessDestroys();
+    void DestroyNow(GameObject* o);
+    void DrainPosted();
+    template <class F> void ForEachBehaviour(F&& f);
+
+    std::vector<std::shared_ptr<GameObject>> objects_;   // in the scene, creation order
+    std::vector<std::shared_ptr<GameObject>> templates_; // outside the scene
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    std::vector<Behaviour*> behaviours_;                 // in the scene, creation order
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<GameObject*> destroyNow_;
+    std::vector<std::pair<double, Obj>> destroyLater_;
+    std::vector<SeqEntry> sequences_;
+    std::vector<TweenEntry> tweens_;
+    std::vector<Delayed> delayed_;
+    std::vector<ContactEvent> contacts_;
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+    std::map<std::string, std::unique_ptr<Material>> materials_;
+    std::unique_ptr<PhysicsBackend> physics_;
+    Platform* platform_ = nullptr;
+    Input input_;
+    Random random_;
+    Counters counters_;
+    SequenceClock clock_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t nextSeq_ = 1;
+    std::uint64_t nextTween_ = 1;
+    std::uint64_t frame_ = 0;
+    double time_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDelta_ = 0, fixedAccumulator_ = 0;
+    bool behavioursDirty_ = false;
+    bool tearingDown_ = false;
+    bool suppressAwake_ = false;
+};
+
+template <class T> std::vector<T*> Scene::FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+        if (o->activeInHierarchy())
+            for (auto& b : o->behaviours())
+                if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+    return out;
+}
+
+} // namespace fx

@@ -1,0 +1,125 @@
+#pragma once
+// Timed sequences as C++20 coroutines. A sequence is a function returning Co that uses
+//     co_await WaitSeconds(0.5f);      // seconds of scaled time
+//     co_await NextFrame();            // one frame
+//     co_await WaitUntil([&]{ ... });  // until a condition holds
+//     co_await OtherSequence();        // runs another sequence to its end
+// Started through Behaviour::StartCoroutine it runs at once up to its first wait; later steps run in
+// the sequence phase of the frames after. It ends when its owner's object is destroyed.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace fx {
+
+/// What a suspended sequence waits for.
+struct Wait {
+    enum class Kind { None, Seconds, Frame, Until, Child } kind = Kind::None;
+    double until = 0;                 // Seconds: scaled time at which to resume
+    std::uint64_t frame = 0;          // frame in which the wait began; never resumes in that frame
+    std::function<bool()> condition;  // Until
+    std::coroutine_handle<> child;    // Child: resume when it is done
+};
+
+class Co {
+  public:
+    struct promise_type {
+        Wait wait;
+        std::coroutine_handle<> parentOf; // unused; kept for debugging of nested sequences
+        Co get_return_object() { return Co(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Co() = default;
+    explicit Co(Handle h) : h_(h) {}
+    Co(Co&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Co& operator=(Co&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = o.h_;
+            o.h_ = {};
+        }
+        return *this;
+    }
+    Co(const Co&) = delete;
+    ~Co() {
+        if (h_) h_.destroy();
+    }
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+    Handle handle() const { return h_; }
+
+    // Awaiting a Co runs it as a nested sequence; the outer one resumes once it is done.
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    template <class P> void await_suspend(std::coroutine_handle<P> outer);
+    void await_resume() const noexcept {}
+
+  private:
+    Handle h_;
+};
+
+/// The scene clock that waits read; set by the scene that runs the sequences.
+struct SequenceClock {
+    double time = 0;
+    std::uint64_t frame = 0;
+    static SequenceClock*& Current();
+};
+
+struct WaitSeconds {
+    double seconds;
+    explicit WaitSeconds(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Co::Handle h) const {
+        auto* c = SequenceClock::Current();
+        h.promise().wait = Wait{Wait::Kind::Seconds, c->time + seconds, c->frame, {}, {}};
+    }
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Co::Handle h) const {
+        h.promise().wait = Wait{Wait::Kind::Frame, 0, SequenceClock::Current()->frame, {}, {}};
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+    std::function<bool()> condition;
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    bool await_ready() const { return condition(); }
+    void await_suspend(Co::Handle h) const {
+        h.promise().wait = Wait{Wait::Kind::Until, 0, SequenceClock::Current()->frame, condition, {}};
+    }
+    void await_resume() const noexcept {}
+};
+
+template <class P> void Co::await_suspend(std::coroutine_handle<P> outer) {
+    // The nested sequence runs now up to its first wait; the outer one then waits for it.
+    auto child = h_;
+    outer.promise().wait = Wait{Wait::Kind::Child, 0, SequenceClock::Current()->frame, {}, child};
+    child.resume();
+}
+
+/// Handle to a started sequence, to stop it early.
+class SequenceHandle {
+  public:
+    SequenceHandle() = default;
+    explicit SequenceHandle(std::uint64_t id) : id_(id) {}
+    std::uint64_t id() const { return id_; }
+    explicit operator bool() const { return id_ != 0; }
+
+  private:
+    std::uint64_t id_ = 0;
+};
+
+} // namespace fx

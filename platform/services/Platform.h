@@ -1,0 +1,35 @@
+#pragma once
+// The platform services a scene reaches: the prefs store, haptics, ads, analytics, remote config,
+// review, notifications, the URL opener and the sound device. The simulator and the tests fill it
+// with local implementations or test doubles; the window build with the desktop ones.
+#include <string>
+
+namespace fx {
+
+class PrefsStore;
+class Haptics;
+class Ads;
+class Analytics;
+class RemoteConfig;
+class ReviewService;
+class NotificationService;
+class UrlOpener;
+class AudioBackend;
+class WebClient;
+
+struct Platform {
+    PrefsStore* prefs = nullptr;
+    Haptics* haptics = nullptr;
+    Ads* ads = nullptr;
+    Analytics* analytics = nullptr;
+    RemoteConfig* remoteConfig = nullptr;
+    ReviewService* review = nullptr;
+    NotificationService* notifications = nullptr;
+    UrlOpener* urlOpener = nullptr;
+    AudioBackend* audio = nullptr;
+    WebClient* web = nullptr;
+    /// The persistent-data folder (created on first use).
+    std::string dataDir;
+};
+
+} // namespace fx
