@@ -1,0 +1,60 @@
+#pragma once
+// The preferences store: the game's only saved progress, a flat map of keys to one int, float or
+// string each. Every Set is written through at once; nothing is batched.
+#include <string>
+#include <vector>
+
+namespace fx {
+
+class PrefsStore {
+  public:
+    /// The kind a key is stored with; None when the key is absent.
+    enum class Kind { None, Int, Float, String };
+
+    virtual ~PrefsStore() = default;
+
+    /// True when the key is stored, whatever its kind.
+    bool HasKey(const std::string& key) const { return KindOf(key) != Kind::None; }
+    /// True when the key is stored with exactly that kind.
+    bool HasKeyOfKind(const std::string& key, Kind kind) const { return KindOf(key) == kind; }
+    /// The kind the key is stored with.
+    virtual Kind KindOf(const std::string& key) const = 0;
+    /// Every stored key, sorted.
+    virtual std::vector<std::string> Keys() const = 0;
+
+    /// The stored int, or `def` when absent or stored with another kind (logged once per read).
+    int GetInt(const std::string& key, int def = 0) const;
+    /// The stored float, or `def` when absent or stored with another kind (an int is not a float).
+    float GetFloat(const std::string& key, float def = 0.0f) const;
+    /// The stored string, or `def` when absent or stored with another kind.
+    std::string GetString(const std::string& key, const std::string& def = "") const;
+
+    /// Stores the value under the key (replacing any kind) and commits it.
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual void SetFloat(const std::string& key, float value) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    /// Removes the key (nothing happens when it is absent).
+    virtual void DeleteKey(const std::string& key) = 0;
+
+    /// "int", "float", "string" or "none": the kind column of the file.
+    static const char* KindName(Kind kind);
+    /// The kind for a kind-column text; None for anything unknown.
+    static Kind KindFromName(const std::string& name);
+
+  protected:
+    /// A stored value: the kind, and the value in the member of that kind.
+    struct Value {
+        Kind kind = Kind::None;
+        long long i = 0;
+        double f = 0.0;
+        std::string s;
+    };
+    /// Reads one key; kind None when absent.
+    virtual Value Read(const std::string& key) const = 0;
+
+  private:
+    /// Reads the key and logs when it is stored with a kind other than `want`.
+    Value ReadAs(const std::string& key, Kind want) const;
+};
+
+} // namespace fx

@@ -1,0 +1,282 @@
+// The prefs store: both implementations keep values by kind, the SQLite file survives a reopen,
+// and a broken file is moved aside.
+#include "platform/core/Log.h"
+#include "platform/storage/MemoryPrefs.h"
+#include "platform/storage/SqlitePrefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace fx {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = PrefsStore::Kind;
+
+/// A fresh folder per test, removed afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        // Parameterised test names hold a '/'.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = fs::temp_directory_path() / ("fx_prefs_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    fs::path path_;
+};
+
+// The same behaviour is asked of both stores.
+struct StoreCase {
+    const char* name;
+    std::function<std::unique_ptr<PrefsStore>(const std::string& path)> make;
+};
+
+class PrefsContract : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(PrefsContract, KeepsEachKindAndReplacesOnSet) {
+    TempDir dir;
+    auto store = GetParam().make(dir.file("prefs.sqlite"));
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("level"));
+    EXPECT_EQ(store->GetInt("level", 1), 1);
+    EXPECT_EQ(store->KindOf("level"), Kind::None);
+
+    store->SetInt("level", 7);
+    store->SetInt("myCoin", -2147483647 - 1);
+    store->SetFloat("attackSpeed", 1.25f);
+    store->SetString("CrossMarketingController", std::string("{\"Ads\":[]}\0tail", 15));
+    EXPECT_EQ(store->GetInt("level"), 7);
+    EXPECT_EQ(store->GetInt("myCoin"), -2147483647 - 1);
+    EXPECT_FLOAT_EQ(store->GetFloat("attackSpeed"), 1.25f);
+    EXPECT_EQ(store->GetString("CrossMarketingController"), std::string("{\"Ads\":[]}\0tail", 15));
+    EXPECT_TRUE(store->HasKeyOfKind("attackSpeed", Kind::Float));
+    EXPECT_FALSE(store->HasKeyOfKind("attackSpeed", Kind::Int));
+
+    // A set of another kind replaces the key.
+    store->SetString("level", "two");
+    EXPECT_EQ(store->KindOf("level"), Kind::String);
+    EXPECT_EQ(store->GetString("level"), "two");
+
+    store->DeleteKey("myCoin");
+    store->DeleteKey("never-there");
+    EXPECT_FALSE(store->HasKey("myCoin"));
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"CrossMarketingController", "attackSpeed", "level"}));
+}
+
+TEST_P(PrefsContract, WrongKindReadsAsDefaultWithOneLogLine) {
+    TempDir dir;
+    auto store = GetParam().make(dir.file("prefs.sqlite"));
+    ASSERT_TRUE(store);
+    store->SetString("level", "3");
+    store->SetFloat("startBombCount", 5.0f);
+    store->SetInt("attackSpeed", 4);
+
+    struct Read {
+        const char* what;
+        std::function<bool()> givesDefault;
+    };
+    const Read reads[] = {
+        {"int from string", [&] { return store->GetInt("level", 1) == 1; }},
+        {"int from float", [&] { return store->GetInt("startBombCount", 3) == 3; }},
+        {"float from int", [&] { return store->GetFloat("attackSpeed", 0.5f) == 0.5f; }},
+        {"string from int", [&] { return store->GetString("attackSpeed", "d") == "d"; }},
+    };
+    for (const Read& r : reads) {
+        ClearRecentLog();
+        EXPECT_TRUE(r.givesDefault()) << r.what;
+        EXPECT_EQ(RecentLog().size(), 1u) << r.what;
+    }
+    EXPECT_TRUE(store->HasKey("level"));
+    EXPECT_FALSE(store->HasKeyOfKind("level", Kind::Int));
+
+    // An absent key is not an error: no log line.
+    ClearRecentLog();
+    EXPECT_EQ(store->GetInt("castleLevel", 0), 0);
+    EXPECT_TRUE(RecentLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PrefsContract,
+                         ::testing::Values(StoreCase{"Memory",
+                                                     [](const std::string&) -> std::unique_ptr<PrefsStore> {
+                                                         return std::make_unique<MemoryPrefs>();
+                                                     }},
+                                           StoreCase{
+                                               "Sqlite",
+                                               [](const std::string& path) -> std::unique_ptr<PrefsStore> {
+                                                   return SqlitePrefs::Open(path);
+                                               }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqlitePrefs, ValuesSurviveReopen) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    {
+        auto store = SqlitePrefs::Open(path);
+        ASSERT_TRUE(store);
+        store->SetInt("level", 12);
+        store->SetFloat("areaOfEffect", 0.3f);
+        store->SetString("CrossMarketingUIControllerBlast", "2024-01-01");
+        store->SetInt("degree", 2);
+        store->DeleteKey("degree");
+    }
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("level"), 12);
+    EXPECT_FLOAT_EQ(store->GetFloat("areaOfEffect"), 0.3f);
+    EXPECT_EQ(store->GetString("CrossMarketingUIControllerBlast"), "2024-01-01");
+    EXPECT_FALSE(store->HasKey("degree"));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prefs.sqlite"}));
+}
+
+TEST(SqlitePrefs, EverySetIsCommittedAtOnce) {
+    // A second connection sees each value while the store is still open: nothing waits for a
+    // flush or for the store to close.
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    store->SetInt("myCoin", 250);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = 'myCoin'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "int");
+    EXPECT_EQ(sqlite3_column_int(st, 1), 250);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST(SqlitePrefs, KeysWithQuotesAreData) {
+    // Keys reach SQL only as bound parameters: quotes and SQL text are stored as they are.
+    TempDir dir;
+    auto store = SqlitePrefs::Open(dir.file("prefs.sqlite"));
+    ASSERT_TRUE(store);
+    const std::string evil = "x'); DROP TABLE prefs; --";
+    store->SetString(evil, "it's");
+    store->SetInt("level", 2);
+    EXPECT_EQ(store->GetString(evil), "it's");
+    EXPECT_EQ(store->GetInt("level"), 2);
+}
+
+// Files that are not a store are moved aside and replaced by a fresh, working store.
+struct BadFile {
+    const char* name;
+    std::function<void(const std::string& path)> write;
+};
+
+class SqlitePrefsBadFile : public ::testing::TestWithParam<BadFile> {};
+
+void RunSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_P(SqlitePrefsBadFile, IsMovedAsideAndAFreshStoreWorks) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    GetParam().write(path);
+    std::ifstream before(path, std::ios::binary);
+    std::string original((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+
+    ClearRecentLog();
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(RecentLog().size(), 1u);
+    EXPECT_NE(RecentLog()[0].find("moved to"), std::string::npos) << RecentLog()[0];
+
+    EXPECT_TRUE(store->Keys().empty());
+    store->SetInt("level", 4);
+    store.reset();
+    EXPECT_EQ(SqlitePrefs::Open(path)->GetInt("level"), 4);
+
+    auto names = dir.entries();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "prefs.sqlite");
+    EXPECT_EQ(names[1].rfind("prefs.sqlite.corrupt-", 0), 0u) << names[1];
+    // The moved file is the original, untouched.
+    std::ifstream after(dir.file(names[1]), std::ios::binary);
+    std::string moved((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(moved, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SqlitePrefsBadFile,
+    ::testing::Values(
+        BadFile{"Garbage",
+                [](const std::string& p) {
+                    std::ofstream(p, std::ios::binary) << std::string(3000, '\x5a') << "not a database";
+                }},
+        BadFile{"TruncatedHeader",
+                [](const std::string& p) { std::ofstream(p, std::ios::binary) << "SQLite format 3"; }},
+        BadFile{"CorruptPages",
+                [](const std::string& p) {
+                    RunSql(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value);"
+                              "INSERT INTO prefs VALUES('level','int',3);");
+                    // Keep the 100-byte header, scribble over the rest of the first page.
+                    std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+                    f.seekp(100);
+                    f << std::string(1500, '\x7f');
+                }},
+        BadFile{"WrongSchema",
+                [](const std::string& p) { RunSql(p, "CREATE TABLE settings(name TEXT, v INTEGER);"); }},
+        BadFile{"WrongColumns",
+                [](const std::string& p) { RunSql(p, "CREATE TABLE prefs(key TEXT, value);"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqlitePrefs, SecondCorruptFileGetsItsOwnName) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    for (int i = 0; i < 2; ++i) {
+        std::ofstream(path, std::ios::binary) << "garbage " << i << std::string(200, '#');
+        ASSERT_TRUE(SqlitePrefs::Open(path));
+        fs::remove(path);
+    }
+    // Both garbage files are kept, even within the same second.
+    EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+TEST(SqlitePrefs, EmptyFileBecomesAStore) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    std::ofstream(path).close();
+    ClearRecentLog();
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    store->SetInt("level", 1);
+    EXPECT_EQ(store->GetInt("level"), 1);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prefs.sqlite"}));
+    EXPECT_TRUE(RecentLog().empty());
+}
+
+TEST(SqlitePrefs, UnwritableFolderGivesNoStore) {
+    EXPECT_EQ(SqlitePrefs::Open("/nonexistent-fendrix-folder/prefs.sqlite"), nullptr);
+}
+
+} // namespace
+} // namespace fx
