@@ -1,0 +1,81 @@
+#pragma once
+// Private to platform/physics: the world's record of one scene object's Bullet body. Only the
+// physics .cpp files include this header (it pulls in Bullet).
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace fx {
+
+class Rigidbody;
+
+/// Static: a collider without a rigid body, moved by code only. Kinematic: follows its object's
+/// transform (also used for a collider whose ancestor carries the rigid body). Dynamic: simulated.
+enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
+
+// Bits in btCollisionObject::getUserIndex(), read on every pair without touching the record.
+inline constexpr int kBodyTrigger = 1;  // the collider is a trigger
+inline constexpr int kBodyDynamic = 2;  // simulated body
+inline constexpr int kBodyHasRigid = 4; // dynamic or kinematic: a pair needs at least one of these
+
+// Broadphase groups: statics never pair with statics.
+inline constexpr int kGroupStatic = 1 << 6;
+inline constexpr int kGroupKinematic = 1 << 7;
+inline constexpr int kGroupDynamic = 1 << 8;
+inline constexpr int kGroupAll = kGroupStatic | kGroupKinematic | kGroupDynamic;
+
+/// The shape of a collider in world units (scaled by the object's lossy scale).
+struct BodyShape {
+    bool present = false; // false: a rigid body without a collider (moves, touches nothing)
+    ColliderShape shape = ColliderShape::Box;
+    Vec3 half{0.5f};     // box half extents
+    float radius = 0.5f; // sphere radius
+    Vec3 offset{0};      // scaled collider centre in the object's rotated frame
+    bool SameGeometry(const BodyShape& o) const {
+        return present == o.present && shape == o.shape && half == o.half && radius == o.radius;
+    }
+};
+
+struct PhysicsBody {
+    GameObject* obj = nullptr;
+    std::uint64_t id = 0;
+    // The components this body was built from; compared with the object's current ones, only
+    // dereferenced while they still are the object's components.
+    Rigidbody* rb = nullptr;
+    Collider* col = nullptr;
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false;
+    BodyShape shape;
+    std::unique_ptr<btCollisionShape> btShape;
+    std::unique_ptr<btRigidBody> body;
+    /// Moved or rebuilt by code since the last step: its trigger pairs need a fresh exact test.
+    bool moved = true;
+    /// Awake when the current step began (a body may fall asleep at the end of the step it moved in).
+    bool awake = false;
+    // Settings last pushed to Bullet (updated in place when they change).
+    float mass = 1, drag = 0, angularDrag = 0, friction = 0.6f;
+    bool gravity = true, freezeRotation = false;
+};
+
+/// Bullet's damping (a fraction of the velocity removed per second, applied as (1 - f)^dt) that
+/// makes each 0.02 s step keep 1 / (1 + drag * 0.02) of the velocity.
+float DampingFromDrag(float drag);
+
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+} // namespace fx

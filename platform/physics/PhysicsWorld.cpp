@@ -1,0 +1,603 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeOverlap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace fx {
+
+namespace {
+
+// A solid pair counts as touching while its manifold holds a point closer than this (metres);
+// Bullet keeps resting contacts a little apart or a little inside each other.
+constexpr float kTouchDistance = 0.01f;
+constexpr float kMinExtent = 1e-4f; // shapes of zero-scaled objects shrink to this, never to nothing
+
+/// Ordered pair of creation ids: the key of a contact, lower id first.
+struct PairKey {
+    std::uint64_t lo = 0, hi = 0;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct TriggerPair {
+    PairKey key;
+    bool overlapping = false;
+};
+
+struct PendingEvent {
+    PairKey key;
+    PhysicsBody* a;
+    PhysicsBody* b;
+    bool trigger;
+};
+
+PhysicsBody* BodyOf(const btCollisionObject* co) {
+    return static_cast<PhysicsBody*>(co->getUserPointer());
+}
+
+PairKey KeyOf(PhysicsBody*& a, PhysicsBody*& b) {
+    if (a->id > b->id) std::swap(a, b);
+    return {a->id, b->id};
+}
+
+// Bullet runs its narrow phase only where it produces a response: at least one dynamic body and no
+// trigger. Trigger pairs get an exact test of our own after the step (see CollectTriggers).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    int fa = a->getUserIndex(), fb = b->getUserIndex();
+    if ((fa | fb) & kBodyTrigger) return;
+    if (!((fa | fb) & kBodyDynamic)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+WorldShape WorldShapeOf(const PhysicsBody& b) {
+    WorldShape s;
+    const btTransform& t = b.body->getWorldTransform();
+    s.shape = b.shape.shape;
+    s.center = FromBt(t.getOrigin());
+    const btMatrix3x3& m = t.getBasis();
+    for (int i = 0; i < 3; ++i)
+        s.axis[i] = FromBt(m.getColumn(i));
+    s.half = b.shape.half;
+    s.radius = b.shape.radius;
+    return s;
+}
+
+/// What the object asks for: kind, trigger flag and world-sized shape.
+struct Desired {
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false;
+    BodyShape shape;
+};
+
+bool AncestorHasRigidbody(const GameObject& o) {
+    for (auto* p = o.parent(); p; p = p->parent())
+        if (p->Get<Rigidbody>()) return true;
+    return false;
+}
+
+Desired Describe(const GameObject& o) {
+    Desired d;
+    auto* rb = o.Get<Rigidbody>();
+    auto* col = o.Get<Collider>();
+    if (rb)
+        d.kind = rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+    else
+        d.kind = AncestorHasRigidbody(o) ? BodyKind::Kinematic : BodyKind::Static;
+    if (col) {
+        Vec3 s = glm::abs(o.lossyScale());
+        d.trigger = col->isTrigger;
+        d.shape.present = true;
+        d.shape.shape = col->shape;
+        d.shape.half = glm::max(glm::abs(col->size) * s * 0.5f, Vec3(kMinExtent));
+        d.shape.radius = std::max(std::fabs(col->radius) * std::max({s.x, s.y, s.z}), kMinExtent);
+        d.shape.offset = col->center * o.lossyScale();
+    }
+    return d;
+}
+
+btTransform BodyTransformOf(const GameObject& o, const BodyShape& shape) {
+    Quat r = o.rotation();
+    Vec3 p = o.position() + r * shape.offset;
+    return btTransform(ToBt(r), ToBt(p));
+}
+
+/// Activates every sleeping dynamic body whose bounds touch the box: something they rest on or
+/// lean against has moved or gone.
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if ((co->getUserIndex() & kBodyDynamic) && !co->isActive()) co->activate(true);
+        return true;
+    }
+};
+
+/// Collects the bodies whose exact shape overlaps a sphere.
+struct SphereQuery : btBroadphaseAabbCallback {
+    Vec3 center{0};
+    float radius = 0;
+    bool includeTriggers = true;
+    std::vector<PhysicsBody*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* b = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!b->shape.present || (b->trigger && !includeTriggers)) return true;
+        if (ShapeOverlapsSphere(WorldShapeOf(*b), center, radius)) out->push_back(b);
+        return true;
+    }
+};
+
+} // namespace
+
+float DampingFromDrag(float drag) {
+    // Bullet keeps (1 - f)^dt per step; we want 1 / (1 + drag * dt) per fixed step.
+    const float dt = static_cast<float>(Scene::kFixedStep);
+    if (drag <= 0) return 0;
+    float keep = std::pow(1.0f + drag * dt, -1.0f / dt);
+    return std::clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Scene& s)
+        : scene(s), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        dispatcher.setNearCallback(NearCallback);
+        // Only active objects need their bounds refreshed; sleeping statics are updated by hand
+        // when code moves them (Teleport).
+        world.setForceUpdateAllAabbs(false);
+    }
+
+    Scene& scene;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+
+    std::unordered_map<const GameObject*, std::unique_ptr<PhysicsBody>> bodies;
+    std::vector<PhysicsBody*> moving;  // dynamic and kinematic bodies, in creation order of the bodies
+    GameObject* writingBack = nullptr; // the object whose transform the step is writing
+    Vec3 appliedGravity{0, -9.81f, 0};
+
+    // Contact state of the previous step, sorted by key; scratch lists reused every step.
+    std::vector<TriggerPair> triggerPrev, triggerNow;
+    std::vector<PairKey> solidPrev, solidNow;
+    std::vector<PendingEvent> events;
+
+    void Sync(GameObject& o);
+    void Create(GameObject& o, const Desired& d);
+    void Remove(PhysicsBody& b);
+    void Teleport(PhysicsBody& b);
+    void ApplySettings(PhysicsBody& b);
+    void Wake(const btCollisionObject& co);
+    void ApplyPendingForces(float dt);
+    void WriteBack();
+    void CollectTriggers();
+    void CollectSolids();
+    /// The body's transform may have changed in the last step (or by code since the one before).
+    static bool Moving(const PhysicsBody& b) {
+        return b.moved || (b.kind == BodyKind::Dynamic && (b.awake || b.body->isActive()));
+    }
+};
+
+void PhysicsWorld::Impl::Wake(const btCollisionObject& co) {
+    btVector3 lo, hi;
+    co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
+    btVector3 m(0.05f, 0.05f, 0.05f);
+    WakeCallback cb;
+    broadphase.aabbTest(lo - m, hi + m, cb);
+}
+
+void PhysicsWorld::Impl::Create(GameObject& o, const Desired& d) {
+    auto rec = std::make_unique<PhysicsBody>();
+    PhysicsBody& b = *rec;
+    b.obj = &o;
+    b.id = o.id();
+    b.rb = o.Get<Rigidbody>();
+    b.col = o.Get<Collider>();
+    b.kind = d.kind;
+    b.trigger = d.trigger;
+    b.shape = d.shape;
+
+    if (!b.shape.present) {
+        b.btShape = std::make_unique<btEmptyShape>();
+    } else if (b.shape.shape == ColliderShape::Sphere) {
+        b.btShape = std::make_unique<btSphereShape>(b.shape.radius);
+    } else {
+        auto box = std::make_unique<btBoxShape>(ToBt(b.shape.half));
+        // Bullet rounds box corners by the margin (kept inside the half extents); thin boxes need less.
+        float minHalf = std::min({b.shape.half.x, b.shape.half.y, b.shape.half.z});
+        box->setMargin(std::min(0.04f, minHalf * 0.5f));
+        b.btShape = std::move(box);
+    }
+
+    float mass = 0;
+    btVector3 inertia(0, 0, 0);
+    if (b.kind == BodyKind::Dynamic) {
+        mass = std::max(b.rb->mass, 1e-4f);
+        if (b.shape.present)
+            b.btShape->calculateLocalInertia(mass, inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f); // a 0.5 m ball
+    }
+    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, b.btShape.get(), inertia);
+    ci.m_restitution = 0;
+    ci.m_friction = b.col ? b.col->friction : 0.6f;
+    if (b.rb) {
+        ci.m_linearDamping = DampingFromDrag(b.rb->drag);
+        ci.m_angularDamping = DampingFromDrag(b.rb->angularDrag);
+    }
+    b.body = std::make_unique<btRigidBody>(ci);
+    btRigidBody& body = *b.body;
+    btTransform t = BodyTransformOf(o, b.shape);
+    body.setWorldTransform(t);
+    body.setInterpolationWorldTransform(t);
+    body.setUserPointer(&b);
+
+    int flags = body.getCollisionFlags();
+    if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (b.kind == BodyKind::Kinematic)
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    if (b.kind == BodyKind::Dynamic && !b.rb->useGravity)
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+
+    int user = b.trigger ? kBodyTrigger : 0;
+    int group = kGroupStatic, mask = kGroupKinematic | kGroupDynamic;
+    if (b.kind == BodyKind::Dynamic) {
+        user |= kBodyDynamic | kBodyHasRigid;
+        group = kGroupDynamic;
+        mask = kGroupAll;
+    } else if (b.kind == BodyKind::Kinematic) {
+        user |= kBodyHasRigid;
+        group = kGroupKinematic;
+        mask = kGroupAll;
+    }
+    if (!b.shape.present) group = mask = 0; // moves, but touches nothing
+    body.setUserIndex(user);
+
+    world.addRigidBody(&body, group, mask);
+    switch (b.kind) {
+    case BodyKind::Static:
+        // Statics sleep: a sleeping body resting on a sleeping static costs no narrow phase.
+        body.forceActivationState(ISLAND_SLEEPING);
+        break;
+    case BodyKind::Kinematic:
+        // A kinematic body left to Bullet falls asleep and stops following its object.
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        break;
+    case BodyKind::Dynamic:
+        if (b.rb->freezeRotation) body.setAngularFactor(0);
+        if (b.rb->useGravity)
+            body.setGravity(ToBt(appliedGravity));
+        else
+            body.setGravity(btVector3(0, 0, 0));
+        body.setLinearVelocity(ToBt(b.rb->velocity_));
+        body.setAngularVelocity(ToBt(b.rb->angularVelocity_));
+        break;
+    }
+    if (b.rb) {
+        b.mass = b.rb->mass;
+        b.drag = b.rb->drag;
+        b.angularDrag = b.rb->angularDrag;
+        b.gravity = b.rb->useGravity;
+        b.freezeRotation = b.rb->freezeRotation;
+        b.rb->body_ = &b;
+    }
+    if (b.col) b.friction = b.col->friction;
+    if (b.kind != BodyKind::Dynamic && b.shape.present) Wake(body);
+    if (b.kind != BodyKind::Static) {
+        // Keep `moving` in creation order of the objects so that forces and write-backs are
+        // applied in a fixed order.
+        auto at = std::lower_bound(moving.begin(), moving.end(), b.id,
+                                   [](const PhysicsBody* x, std::uint64_t id) { return x->id < id; });
+        moving.insert(at, &b);
+    }
+    b.moved = true;
+    bodies.emplace(&o, std::move(rec));
+}
+
+void PhysicsWorld::Impl::Remove(PhysicsBody& b) {
+    Rigidbody* rb = b.obj->Get<Rigidbody>();
+    if (rb && rb == b.rb && rb->body_ == &b) {
+        // Keep the velocities on the component: a re-added body (reactivated, rebuilt) resumes them.
+        if (b.kind == BodyKind::Dynamic) {
+            rb->velocity_ = FromBt(b.body->getLinearVelocity());
+            rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+        }
+        rb->body_ = nullptr;
+    }
+    if (b.kind != BodyKind::Dynamic && b.shape.present) Wake(*b.body);
+    world.removeRigidBody(b.body.get());
+    if (b.kind != BodyKind::Static) moving.erase(std::find(moving.begin(), moving.end(), &b));
+    bodies.erase(b.obj);
+}
+
+void PhysicsWorld::Impl::Teleport(PhysicsBody& b) {
+    btRigidBody& body = *b.body;
+    btTransform t = BodyTransformOf(*b.obj, b.shape);
+    bool isStatic = b.kind == BodyKind::Static;
+    if (isStatic && b.shape.present) Wake(body);
+    switch (b.kind) {
+    case BodyKind::Dynamic:
+        // A teleport keeps the velocity.
+        body.setCenterOfMassTransform(t);
+        body.activate(true);
+        break;
+    case BodyKind::Kinematic:
+        // Bullet derives the kinematic velocity from the last step's transform to this one.
+        body.setWorldTransform(t);
+        break;
+    case BodyKind::Static:
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+        break;
+    }
+    world.updateSingleAabb(&body);
+    if (isStatic && b.shape.present) Wake(body);
+    b.moved = true;
+}
+
+void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b) {
+    btRigidBody& body = *b.body;
+    if (b.col && b.col->friction != b.friction) {
+        b.friction = b.col->friction;
+        body.setFriction(b.friction);
+    }
+    if (!b.rb) return;
+    Rigidbody& rb = *b.rb;
+    if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) {
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        body.setDamping(DampingFromDrag(b.drag), DampingFromDrag(b.angularDrag));
+    }
+    if (b.kind != BodyKind::Dynamic) return;
+    if (rb.mass != b.mass) {
+        b.mass = rb.mass;
+        float mass = std::max(b.mass, 1e-4f);
+        btVector3 inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
+        if (b.shape.present) b.btShape->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.updateInertiaTensor();
+    }
+    if (rb.useGravity != b.gravity) {
+        b.gravity = rb.useGravity;
+        int f = body.getFlags();
+        body.setFlags(b.gravity ? (f & ~BT_DISABLE_WORLD_GRAVITY) : (f | BT_DISABLE_WORLD_GRAVITY));
+        body.setGravity(b.gravity ? ToBt(appliedGravity) : btVector3(0, 0, 0));
+        body.activate(true);
+    }
+    if (rb.freezeRotation != b.freezeRotation) {
+        b.freezeRotation = rb.freezeRotation;
+        body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+        if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::Impl::Sync(GameObject& o) {
+    auto* rb = o.Get<Rigidbody>();
+    auto* col = o.Get<Collider>();
+    bool want = o.inScene() && !o.destroyed() && o.activeInHierarchy() && (rb || col);
+    auto it = bodies.find(&o);
+    if (!want) {
+        if (it != bodies.end()) Remove(*it->second);
+        return;
+    }
+    Desired d = Describe(o);
+    if (it == bodies.end()) {
+        Create(o, d);
+        return;
+    }
+    PhysicsBody& b = *it->second;
+    bool rebuild = b.rb != rb || b.col != col || (rb && rb->body_ != &b) || b.kind != d.kind ||
+                   b.trigger != d.trigger || !b.shape.SameGeometry(d.shape);
+    if (rebuild) {
+        Remove(b);
+        Create(o, d);
+        return;
+    }
+    b.shape.offset = d.shape.offset;
+    ApplySettings(b);
+    Teleport(b);
+}
+
+void PhysicsWorld::Impl::ApplyPendingForces(float dt) {
+    for (PhysicsBody* b : moving) {
+        if (!b->rb) continue;
+        auto& p = b->rb->pending_;
+        if (!p.any) continue;
+        if (b->kind == BodyKind::Dynamic) {
+            btRigidBody& body = *b->body;
+            btVector3 dv = (ToBt(p.force) * dt + ToBt(p.impulse)) * body.getInvMass() + ToBt(p.accel) * dt +
+                           ToBt(p.velChange);
+            btVector3 dw = body.getInvInertiaTensorWorld() * (ToBt(p.torque) * dt + ToBt(p.angImpulse)) +
+                           ToBt(p.angAccel) * dt + ToBt(p.angVelChange);
+            body.setLinearVelocity(body.getLinearVelocity() + dv * body.getLinearFactor());
+            body.setAngularVelocity(body.getAngularVelocity() + dw * body.getAngularFactor());
+            body.activate(true);
+        }
+        p = {}; // a kinematic body ignores forces
+    }
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (PhysicsBody* b : moving) {
+        // A body that fell asleep during this step still moved in it.
+        if (b->kind != BodyKind::Dynamic || !(b->awake || b->body->isActive())) continue;
+        const btTransform& t = b->body->getWorldTransform();
+        Quat r = FromBt(t.getRotation());
+        Vec3 p = FromBt(t.getOrigin()) - r * b->shape.offset;
+        // The scene forwards these moves to OnObjectChanged; `writingBack` makes the body ignore
+        // its own echo while children with colliders still follow.
+        writingBack = b->obj;
+        if (!b->freezeRotation) b->obj->setRotation(r);
+        b->obj->setPosition(p);
+        writingBack = nullptr;
+    }
+}
+
+// Trigger pairs come from the broadphase (refreshed after the step, so it matches the new
+// positions). A pair is tested exactly when one side moved; pairs of two resting bodies keep the
+// previous answer, so sleeping bodies inside a static trigger cost nothing.
+void PhysicsWorld::Impl::CollectTriggers() {
+    triggerNow.clear();
+    btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* ca = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* cb = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        int fa = ca->getUserIndex(), fb = cb->getUserIndex();
+        if (!((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyHasRigid)) continue;
+        PhysicsBody* a = BodyOf(ca);
+        PhysicsBody* b = BodyOf(cb);
+        if (!a->shape.present || !b->shape.present) continue;
+        PairKey key = KeyOf(a, b);
+        auto prev = std::lower_bound(triggerPrev.begin(), triggerPrev.end(), key,
+                                     [](const TriggerPair& p, const PairKey& k) { return p.key < k; });
+        bool known = prev != triggerPrev.end() && prev->key == key;
+        bool was = known && prev->overlapping;
+        bool now =
+            (known && !Moving(*a) && !Moving(*b)) ? was : ShapesOverlap(WorldShapeOf(*a), WorldShapeOf(*b));
+        triggerNow.push_back({key, now});
+        if (now && !was) events.push_back({key, a, b, true});
+    }
+    std::sort(triggerNow.begin(), triggerNow.end(),
+              [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
+    std::swap(triggerPrev, triggerNow);
+}
+
+// Solid pairs: Bullet's contact manifolds, which exist only for pairs with a dynamic body.
+void PhysicsWorld::Impl::CollectSolids() {
+    solidNow.clear();
+    const std::size_t firstSolid = events.size();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* ca = m->getBody0();
+        const btCollisionObject* cb = m->getBody1();
+        int fa = ca->getUserIndex(), fb = cb->getUserIndex();
+        if (((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyDynamic)) continue;
+        bool touching = false;
+        for (int c = 0; c < m->getNumContacts() && !touching; ++c)
+            touching = m->getContactPoint(c).getDistance() <= kTouchDistance;
+        if (!touching) continue;
+        PhysicsBody* a = BodyOf(ca);
+        PhysicsBody* b = BodyOf(cb);
+        PairKey key = KeyOf(a, b);
+        solidNow.push_back(key);
+        if (!std::binary_search(solidPrev.begin(), solidPrev.end(), key))
+            events.push_back({key, a, b, false});
+    }
+    std::sort(solidNow.begin(), solidNow.end());
+    solidNow.erase(std::unique(solidNow.begin(), solidNow.end()), solidNow.end());
+    // A pair with two manifolds would have been reported twice.
+    auto first = events.begin() + static_cast<std::ptrdiff_t>(firstSolid);
+    std::sort(first, events.end(),
+              [](const PendingEvent& x, const PendingEvent& y) { return x.key < y.key; });
+    events.erase(std::unique(first, events.end(),
+                             [](const PendingEvent& x, const PendingEvent& y) { return x.key == y.key; }),
+                 events.end());
+    std::swap(solidPrev, solidNow);
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {
+    impl_->world.setGravity(ToBt(gravity));
+    impl_->appliedGravity = gravity;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // The scene reports every object destroyed before it drops its world; whatever is left is
+    // taken out of Bullet without touching the objects.
+    for (auto& [obj, b] : impl_->bodies)
+        impl_->world.removeRigidBody(b->body.get());
+}
+
+void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
+    Impl& m = *impl_;
+    if (gravity != m.appliedGravity) {
+        m.appliedGravity = gravity;
+        m.world.setGravity(ToBt(gravity));
+        for (PhysicsBody* b : m.moving)
+            if (b->kind == BodyKind::Dynamic && b->gravity) {
+                b->body->setGravity(ToBt(gravity));
+                b->body->activate(true);
+            }
+    }
+    // Forces added since the last step act in this one, once.
+    m.ApplyPendingForces(dt);
+    for (PhysicsBody* b : m.moving)
+        b->awake = b->body->isActive();
+    // maxSubSteps 0: exactly one Bullet step of dt, no interpolation.
+    m.world.stepSimulation(dt, 0, dt);
+    m.WriteBack();
+    // Bullet's own broadphase pass ran before the bodies moved; refresh it for the exact tests.
+    m.world.updateAabbs();
+    m.world.computeOverlappingPairs();
+
+    m.events.clear();
+    m.CollectTriggers();
+    m.CollectSolids();
+    std::sort(m.events.begin(), m.events.end(), [](const PendingEvent& x, const PendingEvent& y) {
+        return x.key != y.key ? x.key < y.key : x.trigger > y.trigger;
+    });
+    for (const PendingEvent& e : m.events)
+        began.push_back({e.a->obj->handle(), e.b->obj->handle(), e.trigger});
+    for (auto& [obj, b] : m.bodies)
+        b->moved = false;
+}
+
+void PhysicsWorld::OnObjectChanged(GameObject& o) {
+    if (&o == impl_->writingBack) return;
+    impl_->Sync(o);
+}
+
+void PhysicsWorld::OnObjectDestroyed(GameObject& o) {
+    auto it = impl_->bodies.find(&o);
+    if (it != impl_->bodies.end()) impl_->Remove(*it->second);
+}
+
+std::vector<GameObject*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, bool includeTriggers) const {
+    std::vector<PhysicsBody*> hits;
+    SphereQuery q;
+    q.center = center;
+    q.radius = std::max(radius, 0.0f);
+    q.includeTriggers = includeTriggers;
+    q.out = &hits;
+    btVector3 r(q.radius, q.radius, q.radius);
+    impl_->broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, q);
+    std::sort(hits.begin(), hits.end(),
+              [](const PhysicsBody* x, const PhysicsBody* y) { return x->id < y->id; });
+    std::vector<GameObject*> out;
+    out.reserve(hits.size());
+    for (auto* b : hits)
+        out.push_back(b->obj);
+    return out;
+}
+
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(impl_->bodies.size());
+}
+
+void PhysicsWorld::DebugShapes(const std::function<void(const GameObject&, ColliderShape, Mat4 world,
+                                                        Vec3 halfExtentsOrRadius, bool trigger)>& fn) const {
+    std::vector<const PhysicsBody*> list;
+    for (auto& [obj, b] : impl_->bodies)
+        if (b->shape.present) list.push_back(b.get());
+    std::sort(list.begin(), list.end(),
+              [](const PhysicsBody* x, const PhysicsBody* y) { return x->id < y->id; });
+    for (const PhysicsBody* b : list) {
+        const btTransform& t = b->body->getWorldTransform();
+        Mat4 world = glm::mat4_cast(FromBt(t.getRotation()));
+        world[3] = Vec4(FromBt(t.getOrigin()), 1);
+        Vec3 ext = b->shape.shape == ColliderShape::Box ? b->shape.half : Vec3(b->shape.radius);
+        fn(*b->obj, b->shape.shape, world, ext, b->trigger);
+    }
+}
+
+PhysicsWorld* PhysicsOf(Scene& scene) {
+    return dynamic_cast<PhysicsWorld*>(scene.physics());
+}
+
+} // namespace fx

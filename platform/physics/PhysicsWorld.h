@@ -1,0 +1,51 @@
+#pragma once
+// The physics world of a scene, on Bullet (kept behind a pimpl). It mirrors every active scene
+// object that carries a Collider or a Rigidbody, steps it in fixed 0.02 s steps and reports the
+// trigger and collision contacts that began in each step, sorted by the creation ids of the pair.
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace fx {
+
+class PhysicsWorld : public PhysicsBackend {
+  public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// Gravity in metres per second squared; read at every step.
+    Vec3 gravity{0, -9.81f, 0};
+
+    /// One physics step: pending forces, Bullet's step, the transforms written back to the moving
+    /// objects, then the contacts that began, appended to `began`.
+    void Step(float dt, std::vector<ContactEvent>& began) override;
+    /// Creates, rebuilds, moves or removes the object's body to match the object.
+    void OnObjectChanged(GameObject& o) override;
+    void OnObjectDestroyed(GameObject& o) override;
+
+    /// Objects whose collider overlaps the sphere, each once, in creation order; triggers are
+    /// included unless `includeTriggers` is false.
+    std::vector<GameObject*> OverlapSphere(Vec3 center, float radius, bool includeTriggers = true) const;
+    /// Number of bodies in the world (objects with a Collider or a Rigidbody that are active).
+    int bodyCount() const;
+    /// Calls `fn` for every collider in creation order with its world transform (rotation and
+    /// position, no scale) and its half extents (box) or radius in x (sphere), for the debug overlay.
+    void DebugShapes(const std::function<void(const GameObject&, ColliderShape, Mat4 world,
+                                              Vec3 halfExtentsOrRadius, bool trigger)>& fn) const;
+
+    struct Impl;
+
+  private:
+    friend class Rigidbody;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// The scene's physics world, or nullptr when it has none (or another backend).
+PhysicsWorld* PhysicsOf(Scene& scene);
+
+} // namespace fx
