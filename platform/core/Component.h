@@ -2,6 +2,7 @@
 // Engine components: the fixed set of data parts a scene object may carry besides its behaviours
 // (rigid body, collider, mesh, UI element, animator, audio source, cloth, camera, light).
 // Core knows them only through this base; each room of platform/ defines its own.
+#include <functional>
 #include <memory>
 
 namespace fx {
@@ -16,6 +17,8 @@ class Component {
     /// A copy for Instantiate, not yet bound to any object or backend.
     virtual std::unique_ptr<Component> Clone() const = 0;
     GameObject* owner() const { return owner_; }
+    /// After Instantiate: points references into the copied hierarchy at the copy.
+    virtual void RemapHandles(const std::function<GameObject*(GameObject*)>& /*map*/) {}
 
   private:
     friend class GameObject;

@@ -1,6 +1,8 @@
 #include "platform/core/Scene.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/Registry.h"
 #include "platform/render/model/Material.h"
 
 #include <algorithm>
@@ -103,7 +105,7 @@ void Scene::EnterScene(GameObject* root) {
 
 void Scene::AwakeTree(GameObject* o) {
     // Awake runs once per behaviour, when its object is first active in the scene; Start is queued.
-    if (!o->activeInHierarchy_) return;
+    if (!o->activeInHierarchy_ || loading_) return;
     for (std::size_t i = 0; i < o->behaviours_.size(); ++i) {
         Behaviour* b = o->behaviours_[i].get();
         if (!b->awoken_) {
@@ -122,7 +124,7 @@ void Scene::AwakeTree(GameObject* o) {
 void Scene::OnActivated(GameObject& o) {
     if (physics_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
         physics_->OnObjectChanged(o);
-    if (o.activeInHierarchy_ && o.inScene_ && !suppressAwake_) {
+    if (o.activeInHierarchy_ && o.inScene_ && !suppressAwake_ && !loading_) {
         // Awake only this object's behaviours here; RecomputeActive visits the children itself.
         for (std::size_t i = 0; i < o.behaviours_.size(); ++i) {
             Behaviour* b = o.behaviours_[i].get();
@@ -154,7 +156,7 @@ void Scene::OnTransformChanged(GameObject& o) {
 
 void Scene::OnBehaviourAdded(GameObject& o, Behaviour& b) {
     behaviours_.push_back(&b);
-    if (o.activeInHierarchy_ && !b.awoken_) {
+    if (o.activeInHierarchy_ && !b.awoken_ && !loading_) {
         b.awoken_ = true;
         b.Awake();
         b.startQueued_ = true;
@@ -163,18 +165,25 @@ void Scene::OnBehaviourAdded(GameObject& o, Behaviour& b) {
 }
 
 GameObject* Scene::CloneTree(GameObject* src, GameObject* parent, std::unordered_map<GameObject*, GameObject*>& map,
-                             std::unordered_map<Behaviour*, Behaviour*>& bmap) {
-    GameObject* c = NewObject(src->name_, nullptr, true);
+                             std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene) {
+    GameObject* c = NewObject(src->name_, nullptr, inScene);
     if (parent) {
         c->parent_ = parent;
         parent->children_.push_back(c);
     }
+    FillClone(src, c, map, bmap, inScene);
+    return c;
+}
+
+void Scene::FillClone(GameObject* src, GameObject* c, std::unordered_map<GameObject*, GameObject*>& map,
+                      std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene) {
     map[src] = c;
     c->tag_ = src->tag_;
     c->activeSelf_ = src->activeSelf_;
     c->localPos_ = src->localPos_;
     c->localRot_ = src->localRot_;
     c->localScale_ = src->localScale_;
+    c->worldDirty_ = true;
     for (int k = 0; k < int(ComponentKind::Count); ++k)
         if (src->components_[k]) {
             c->components_[k] = src->components_[k]->Clone();
@@ -186,8 +195,44 @@ GameObject* Scene::CloneTree(GameObject* src, GameObject* parent, std::unordered
         bmap[b.get()] = nb.get();
         c->behaviours_.push_back(std::move(nb));
     }
-    for (GameObject* ch : src->children_) CloneTree(ch, c, map, bmap);
-    return c;
+    for (GameObject* ch : src->children_) CloneTree(ch, c, map, bmap, inScene);
+}
+
+void Scene::RegisterSubtree(GameObject* root) {
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->inScene_ = true;
+        byTag_[o->tag_].push_back(o);
+        for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+void Scene::CopyInto(GameObject* templ, GameObject* target) {
+    assert(target->behaviours_.empty() && target->children_.empty());
+    std::unordered_map<GameObject*, GameObject*> map;
+    std::unordered_map<Behaviour*, Behaviour*> bmap;
+    const bool inScene = target->inScene_;
+    std::string oldTag = target->tag_;
+    if (inScene) {
+        auto& tl = byTag_[oldTag];
+        tl.erase(std::remove(tl.begin(), tl.end(), target), tl.end());
+        target->inScene_ = false; // re-registered below with its new tag and behaviours
+    }
+    FillClone(templ, target, map, bmap, inScene);
+    RemapCopy(map, bmap);
+    if (inScene) {
+        RegisterSubtree(target);
+        // Keep tag lists in creation order (the target is older than its new children).
+        for (auto& [tag, list] : byTag_)
+            std::stable_sort(list.begin(), list.end(), [](GameObject* a, GameObject* b) { return a->id_ < b->id_; });
+        suppressAwake_ = true;
+        target->RecomputeActive(target->parent_ ? target->parent_->activeInHierarchy_ : true);
+        suppressAwake_ = false;
+    }
+    target->MarkTransformDirty();
 }
 
 namespace {
@@ -244,6 +289,36 @@ GameObject* Scene::Instantiate(GameObject* templ, GameObject* parent) {
     return c;
 }
 
+void Scene::RemapCopy(std::unordered_map<GameObject*, GameObject*>& map,
+                      std::unordered_map<Behaviour*, Behaviour*>& bmap) {
+    Remapper rm(map, bmap);
+    auto mapObj = [&map](GameObject* o) -> GameObject* {
+        auto it = map.find(o);
+        return it == map.end() ? nullptr : it->second;
+    };
+    for (auto& [src, dst] : map) {
+        for (auto& b : dst->behaviours_) b->VisitFields(rm);
+        for (auto& c : dst->components_)
+            if (c) c->RemapHandles(mapObj);
+    }
+}
+
+GameObject* Scene::CopyAsTemplate(GameObject* templ, GameObject* parent) {
+    std::unordered_map<GameObject*, GameObject*> map;
+    std::unordered_map<Behaviour*, Behaviour*> bmap;
+    GameObject* c = CloneTree(templ, parent, map, bmap, false);
+    RemapCopy(map, bmap);
+    return c;
+}
+
+void Scene::EndLoading() {
+    loading_ = false;
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->parent_) roots.push_back(o.get());
+    for (GameObject* r : roots) AwakeTree(r);
+}
+
 GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {
     if (!templ) {
         LogWarning("Instantiate: no template");
@@ -252,23 +327,9 @@ GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {
     std::unordered_map<GameObject*, GameObject*> map;
     std::unordered_map<Behaviour*, Behaviour*> bmap;
     GameObject* c = CloneTree(templ, nullptr, map, bmap);
-    Remapper rm(map, bmap);
-    for (auto& [src, dst] : map)
-        for (auto& b : dst->behaviours_) b->VisitFields(rm);
+    RemapCopy(map, bmap);
     // Into the scene without waking: the caller places the copy first, so Awake sees its place.
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{c};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        order.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
-    for (GameObject* o : order) {
-        o->inScene_ = true;
-        byTag_[o->tag_].push_back(o);
-        for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
-    }
+    RegisterSubtree(c);
     if (parent) {
         c->parent_ = parent;
         parent->children_.push_back(c);
@@ -278,9 +339,6 @@ GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {
     suppressAwake_ = true;
     c->RecomputeActive(parent ? parent->activeInHierarchy_ : true);
     suppressAwake_ = false;
-    for (GameObject* o : order)
-        if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
-            physics_->OnObjectChanged(*o);
     return c;
 }
 
@@ -371,8 +429,10 @@ void Scene::Frame(double realSeconds) {
     ForEachBehaviour([](Behaviour* b) { b->Update(); });
     // 5. Timed sequences resume (after Update, so they see this frame's state).
     ResumeSequences();
-    // 6. Tweens advance; their completion actions run here.
+    // 6. Tweens advance; their completion actions run here. Animators advance with them, and their
+    //    clip events (the throw clip's Throw) call into the game here.
     AdvanceTweens();
+    AdvanceAnimators();
     // 7. LateUpdate: followers read the positions that Update, sequences and tweens left.
     ForEachBehaviour([](Behaviour* b) { b->LateUpdate(); });
     // 8. End-of-frame destroys (and delayed ones that are due).
@@ -691,6 +751,29 @@ void Scene::AdvanceTweens() {
                   tweens_.end());
     // Completion actions run after the walk: they may start or kill tweens.
     for (auto& f : completions) f();
+}
+
+void Scene::AdvanceAnimators() {
+    const float dt = deltaTime();
+    const std::size_t n = objects_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        GameObject* o = objects_[i].get();
+        auto* a = o->Get<Animator>();
+        if (!a || !o->activeInHierarchy_ || o->destroyed_) continue;
+        Obj keep = o->handle();
+        a->Advance(dt, [&](const std::string& ev) {
+            GameObject* g = keep.get();
+            if (!g || g->destroyed_) return;
+            for (std::size_t k = 0; k < g->behaviours_.size(); ++k) {
+                Behaviour* b = g->behaviours_[k].get();
+                if (!b->enabled || !b->started_) continue;
+                if (const Registry::Method* m = Registry::Get().FindMethod(std::string(b->typeName()) + "." + ev)) {
+                    (*m)(*b, "");
+                    return;
+                }
+            }
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -69,6 +69,15 @@ class Scene {
     GameObject* Instantiate(GameObject* templ, Vec3 pos, Quat rot = Identity(), GameObject* parent = nullptr);
     /// The same, keeping the template's own local transform.
     GameObject* Instantiate(GameObject* templ, GameObject* parent);
+    /// A copy of `templ` made as a template (outside the scene) under the template `parent`.
+    GameObject* CopyAsTemplate(GameObject* templ, GameObject* parent);
+    /// Makes the existing, still empty object `target` a copy of `templ` (its tag, transform,
+    /// components, behaviours and children); used by the content loader for nested templates.
+    void CopyInto(GameObject* templ, GameObject* target);
+    /// While loading, objects enter the scene without being awoken; EndLoading wakes them all in
+    /// creation order once every field is set.
+    void BeginLoading() { loading_ = true; }
+    void EndLoading();
     /// Removes the object and its children at the end of this frame, or after `delay` seconds of
     /// scaled time. OnDestroy runs on every awoken behaviour of the subtree.
     void Destroy(GameObject* o, float delay = 0.0f);
@@ -122,6 +131,7 @@ class Scene {
     Random& random() { return random_; }
     Counters& counters() { return counters_; }
     Platform& platform() { return *platform_; }
+    Platform* platformOrNull() const { return platform_; }
     void SetPlatform(Platform* p) { platform_ = p; }
     PhysicsBackend* physics() const { return physics_.get(); }
     void SetPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
@@ -169,7 +179,11 @@ class Scene {
 
     GameObject* NewObject(const std::string& name, GameObject* parent, bool inScene);
     GameObject* CloneTree(GameObject* src, GameObject* parent, std::unordered_map<GameObject*, GameObject*>& map,
-                          std::unordered_map<Behaviour*, Behaviour*>& bmap);
+                          std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene = true);
+    void FillClone(GameObject* src, GameObject* c, std::unordered_map<GameObject*, GameObject*>& map,
+                   std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene);
+    void RegisterSubtree(GameObject* root);
+    void RemapCopy(std::unordered_map<GameObject*, GameObject*>& map, std::unordered_map<Behaviour*, Behaviour*>& bmap);
     void EnterScene(GameObject* root);
     GameObject* CloneIntoScene(GameObject* templ, GameObject* parent);
     void AwakeTree(GameObject* o);
@@ -179,6 +193,7 @@ class Scene {
     void ResumeSequences();
     bool StepSequence(Co::Handle h);
     void AdvanceTweens();
+    void AdvanceAnimators();
     void ApplyTween(TweenEntry& t, float p);
     void ProcessDestroys();
     void DestroyNow(GameObject* o);
@@ -213,6 +228,7 @@ class Scene {
     bool behavioursDirty_ = false;
     bool tearingDown_ = false;
     bool suppressAwake_ = false;
+    bool loading_ = false;
 };
 
 template <class T> std::vector<T*> Scene::FindObjectsOfType() const {

@@ -1,0 +1,37 @@
+#pragma once
+// Audio sources: a named clip with a volume; playing goes through the scene's sound backend (the
+// window's synthesiser, or nothing in the simulator) and is counted for the dump.
+#include "platform/core/Component.h"
+
+#include <string>
+
+namespace fx {
+
+class AudioSource : public ComponentT<AudioSource, ComponentKind::Audio> {
+  public:
+    std::string clip;       // name of the synthesised sound ("pop", "win", "music")
+    float volume = 1.0f;
+    bool loop = false;
+    bool playOnAwake = false; // plays when its object becomes active (the music loop)
+
+    /// Plays the clip from its start.
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    /// Seconds until the clip ends (set by the backend; the null backend uses a fixed length).
+    float remaining = 0;
+    bool playing = false;
+};
+
+/// The sound device. The scene's platform holds one; none means silence.
+class AudioBackend {
+  public:
+    virtual ~AudioBackend() = default;
+    virtual void Play(AudioSource& s) = 0;
+    virtual void Stop(AudioSource& s) = 0;
+    virtual void SetListenerVolume(float v) = 0;
+    /// Called once per frame with the sources' current volumes (music fades).
+    virtual void Update(float /*dt*/) {}
+};
+
+} // namespace fx

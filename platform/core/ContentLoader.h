@@ -1,0 +1,44 @@
+#pragma once
+// Loads the game's content (the scene and every template) from JSON files into a scene. Objects,
+// transforms, tags, components and behaviours with their scene-set fields; references between
+// objects as text:
+//   "template:NAME"   a template root        "/A/B"   a path from the document's top
+//   "."               the object itself       "./a/#1" a path below the object (#N = child N)
+//   ".."              its parent              "@NAME"  the first scene object with that name
+// A template object may be {"instance": "template:NAME", ...overrides} to nest a copy of another.
+// Broken content is refused with messages naming the file and the object.
+#include <string>
+#include <vector>
+
+namespace fx {
+
+class Scene;
+
+struct ContentError {
+    std::string file;
+    std::string object; // path of the object ("/castleBase/parts/#2")
+    std::string message;
+    std::string text() const { return file + ": " + object + ": " + message; }
+};
+
+class ContentLoader {
+  public:
+    explicit ContentLoader(Scene& scene) : scene_(scene) {}
+    /// Reads `dir`/templates/*.json (file name order) and then `dir`/scene.json. All or nothing is
+    /// not promised: on errors the scene holds what loaded, and errors() says what did not.
+    bool LoadDirectory(const std::string& dir);
+    /// Adds one document (templates and/or scene objects) from JSON text. Several documents may be
+    /// added; Finish() then resolves references across all of them and wakes the scene objects.
+    bool AddDocument(const std::string& jsonText, const std::string& fileName);
+    bool Finish();
+    const std::vector<ContentError>& errors() const { return errors_; }
+    std::string ErrorText() const;
+
+  private:
+    struct Impl;
+    Scene& scene_;
+    std::vector<ContentError> errors_;
+    std::vector<std::pair<std::string, std::string>> docs_; // text, file
+};
+
+} // namespace fx

@@ -1,0 +1,35 @@
+#include "platform/core/Registry.h"
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Log.h"
+
+namespace fx {
+
+Registry& Registry::Get() {
+    static Registry r;
+    return r;
+}
+
+std::unique_ptr<Behaviour> Registry::Create(const std::string& type) const {
+    auto it = factories_.find(type);
+    return it == factories_.end() ? nullptr : it->second();
+}
+
+const Registry::Method* Registry::FindMethod(const std::string& name) const {
+    auto it = methods_.find(name);
+    return it == methods_.end() ? nullptr : &it->second;
+}
+
+bool CallMethod(GameObject& target, const std::string& typeDotMethod, const std::string& arg) {
+    const Registry::Method* m = Registry::Get().FindMethod(typeDotMethod);
+    if (!m) return false;
+    std::string type = typeDotMethod.substr(0, typeDotMethod.find('.'));
+    for (auto& b : target.behaviours())
+        if (type == b->typeName()) {
+            (*m)(*b, arg);
+            return true;
+        }
+    return false;
+}
+
+} // namespace fx

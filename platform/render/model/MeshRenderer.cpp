@@ -1,0 +1,30 @@
+#include "platform/render/model/MeshRenderer.h"
+
+namespace fx {
+
+namespace {
+struct Named {
+    const char* name;
+    MeshKind kind;
+};
+constexpr Named kMeshes[] = {{"none", MeshKind::None},         {"box", MeshKind::Box},         {"sphere", MeshKind::Sphere},
+                             {"cylinder", MeshKind::Cylinder}, {"capsule", MeshKind::Capsule}, {"plane", MeshKind::Plane},
+                             {"cone", MeshKind::Cone}};
+} // namespace
+
+const char* MeshKindName(MeshKind k) {
+    for (auto& m : kMeshes)
+        if (m.kind == k) return m.name;
+    return "none";
+}
+
+bool ParseMeshKind(const std::string& s, MeshKind& out) {
+    for (auto& m : kMeshes)
+        if (s == m.name) {
+            out = m.kind;
+            return true;
+        }
+    return false;
+}
+
+} // namespace fx

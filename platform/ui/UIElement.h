@@ -1,0 +1,74 @@
+#pragma once
+// UI elements are scene objects with a rectangle: anchors (fractions of the parent rectangle),
+// pivot, anchored position and size in canvas units, optionally a text, an image with a fill
+// amount and a button handler. Layout and pointer hit-testing live here, so the window and the
+// simulator agree on which element a tap hits; the renderer only draws.
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fx {
+
+class Scene;
+
+struct UIText {
+    std::string text;
+    float fontSize = 28;      // canvas units
+    Color color{255, 255, 255, 255};
+    int align = 1;            // 0 left, 1 centre, 2 right
+};
+
+struct UIImage {
+    Color color{255, 255, 255, 255};
+    float fillAmount = 1.0f;  // 0..1
+    bool filled = false;      // fill amount applies (horizontal, from the left)
+    std::string sprite;       // a name the renderer may know ("circle", "rounded", "hand"); empty: a plain rectangle
+};
+
+class UIElement : public ComponentT<UIElement, ComponentKind::UI> {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0}; // canvas units, y up
+    Vec2 sizeDelta{100, 100};    // canvas units
+    bool raycastTarget = false;  // takes pointer hits
+    bool hasText = false, hasImage = false, isButton = false;
+    UIText text;
+    UIImage image;
+    /// Run when the button is pressed (set by code).
+    std::function<void()> onClick;
+    /// Or a registered method bound in the content: "GameSetup.GetCoin" on `clickTarget`, with `clickArg`.
+    Obj clickTarget;
+    std::string clickMethod, clickArg;
+    void RemapHandles(const std::function<GameObject*(GameObject*)>& map) override;
+
+    void SetText(const std::string& t) {
+        hasText = true;
+        text.text = t;
+    }
+};
+
+/// The canvas: reference resolution and the scale from canvas units to pixels for a screen.
+struct CanvasInfo {
+    Vec2 reference{540, 960};
+    /// Pixels per canvas unit for a screen size (the canvas keeps the reference height).
+    static float ScaleFor(Vec2 screen, Vec2 reference) { return screen.y / reference.y; }
+};
+
+/// Screen rectangle of an element in pixels, origin top left: x, y, width, height.
+/// Elements whose ancestors carry no UIElement are laid out against the whole screen.
+Vec4 ScreenRect(const Scene& scene, const class GameObject& o);
+/// Elements under a screen point (pixels, origin top left), topmost first: active, raycast
+/// targets, drawn later (later in the tree) counts as on top.
+std::vector<class GameObject*> RaycastAll(Scene& scene, Vec2 point);
+/// Presses the topmost button under the point; returns whether one took it.
+bool Click(Scene& scene, Vec2 point);
+/// Every active UI element in draw order (parents before children, earlier siblings first).
+std::vector<class GameObject*> DrawOrder(Scene& scene);
+
+} // namespace fx
