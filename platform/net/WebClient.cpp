@@ -1,0 +1,132 @@
+#include "platform/net/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace fx {
+
+namespace {
+
+std::once_flag gCurlInit;
+
+struct Transfer {
+    std::string body;
+    size_t maxBytes = 0;
+    bool tooLarge = false;
+    const bool* stopping = nullptr; // read under no lock: only ever goes from false to true
+    std::mutex* mutex = nullptr;
+};
+
+size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body.size() + n > t->maxBytes) {
+        t->tooLarge = true;
+        return 0; // makes curl fail the transfer with CURLE_WRITE_ERROR
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    std::lock_guard<std::mutex> lock(*t->mutex);
+    return *t->stopping ? 1 : 0; // non-zero aborts: the client is being destroyed
+}
+
+} // namespace
+
+CurlWebClient::CurlWebClient(PostFn post, Options options, CounterMap* counters)
+    : post_(std::move(post)), options_(options), counters_(counters) {
+    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    for (int i = 0; i < std::max(1, options_.workers); ++i)
+        threads_.emplace_back([this] { Work(); });
+}
+
+CurlWebClient::~CurlWebClient() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void CurlWebClient::Get(const std::string& url, Done done) {
+    Count(counters_, "Web.Get");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(Job{url, std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void CurlWebClient::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        Fetch(job);
+    }
+}
+
+void CurlWebClient::Fetch(const Job& job) {
+    Transfer t;
+    t.maxBytes = options_.maxBodyBytes;
+    t.stopping = &stopping_;
+    t.mutex = &mutex_;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    long status = 0;
+    std::string error;
+
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "cannot start a transfer";
+    } else {
+        curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
+        // Worker threads must not get signals (a DNS time-out would otherwise raise SIGALRM).
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.lowSpeedSeconds);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, "fendrix");
+        CURLcode rc = curl_easy_perform(curl);
+        if (rc == CURLE_OK) {
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        } else if (t.tooLarge) {
+            error = "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
+        } else {
+            error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        }
+        curl_easy_cleanup(curl);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+    }
+    if (!error.empty()) t.body.clear();
+    post_([done = job.done, status = static_cast<int>(status), body = std::move(t.body), error]() mutable {
+        done(status, std::move(body), error);
+    });
+}
+
+} // namespace fx

@@ -1,0 +1,129 @@
+#include "platform/services/RemoteConfig.h"
+
+#include "platform/core/Log.h"
+#include "platform/net/WebClient.h"
+#include "platform/storage/Png.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace fx {
+
+LocalRemoteConfig::LocalRemoteConfig(Options options, WebClient* web, PostFn post, CounterMap* counters)
+    : options_(std::move(options)), web_(web), post_(std::move(post)), counters_(counters) {}
+
+LocalRemoteConfig::~LocalRemoteConfig() {
+    *alive_ = false;
+}
+
+void LocalRemoteConfig::CheckDependencies(std::function<void(bool ok)> done) {
+    // A fetch needs a source: a URL with a client to reach it, or a defaults file.
+    bool ok = options_.url.empty() ? !options_.defaultsFile.empty() : web_ != nullptr;
+    std::weak_ptr<bool> alive = alive_;
+    post_([alive, done = std::move(done), ok] {
+        if (auto a = alive.lock(); a && *a) done(ok);
+    });
+}
+
+bool LocalRemoteConfig::ParseValues(const std::string& text, std::map<std::string, std::string>& out,
+                                    std::string& error) {
+    out.clear();
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        error = "the answer is not JSON";
+        return false;
+    }
+    if (!j.is_object()) {
+        error = "the answer is not a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : j.items())
+        out[key] = value.is_string() ? value.get<std::string>()
+                                     : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
+}
+
+void LocalRemoteConfig::FetchAsync(int cacheExpirationSeconds, FetchDone done) {
+    Count(counters_, "RemoteConfig.Fetch");
+    std::weak_ptr<bool> alive = alive_;
+    auto now = std::chrono::steady_clock::now();
+    if (!inFlight_ && lastSuccess_ && now - *lastSuccess_ < std::chrono::seconds(cacheExpirationSeconds)) {
+        // Young enough: the fetched values stand, nothing is asked of the source.
+        status_ = FetchStatus::Success;
+        failure_.clear();
+        post_([alive, done = std::move(done)] {
+            if (auto a = alive.lock(); a && *a) done(FetchStatus::Success, "");
+        });
+        return;
+    }
+    waiting_.push_back(std::move(done));
+    if (inFlight_) return; // answered together with the fetch already running
+    inFlight_ = true;
+    status_ = FetchStatus::Pending;
+
+    if (options_.url.empty()) {
+        std::vector<uint8_t> bytes;
+        std::map<std::string, std::string> values;
+        std::string error;
+        bool ok = ReadFileBytes(options_.defaultsFile, bytes);
+        if (!ok)
+            error = "cannot read " + options_.defaultsFile;
+        else
+            ok = ParseValues(std::string(bytes.begin(), bytes.end()), values, error);
+        // Answered through the queue all the same: a fetch never calls back inside FetchAsync.
+        post_([this, alive, ok, values = std::move(values), error]() mutable {
+            if (auto a = alive.lock(); a && *a) Finish(ok, std::move(values), std::move(error));
+        });
+        return;
+    }
+    if (!web_) {
+        post_([this, alive] {
+            if (auto a = alive.lock(); a && *a) Finish(false, {}, "no web client");
+        });
+        return;
+    }
+    web_->Get(options_.url, [this, alive](int httpStatus, std::string body, std::string error) {
+        if (auto a = alive.lock(); !a || !*a) return;
+        std::map<std::string, std::string> values;
+        bool ok = error.empty() && httpStatus == 200;
+        if (error.empty() && httpStatus != 200) error = "HTTP status " + std::to_string(httpStatus);
+        if (ok) ok = ParseValues(body, values, error);
+        Finish(ok, std::move(values), std::move(error));
+    });
+}
+
+void LocalRemoteConfig::Finish(bool ok, std::map<std::string, std::string> values, std::string failure) {
+    inFlight_ = false;
+    if (ok) {
+        status_ = FetchStatus::Success;
+        failure_.clear();
+        fetched_ = std::move(values);
+        lastSuccess_ = std::chrono::steady_clock::now();
+    } else {
+        status_ = FetchStatus::Failure;
+        failure_ = failure;
+        Count(counters_, "RemoteConfig.FetchFailed");
+        Log("remote config: fetch failed: " + failure);
+    }
+    // Callbacks may start another fetch: answer a moved-out list.
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    const FetchStatus status = status_;
+    const std::string reason = failure_;
+    for (auto& done : waiting)
+        done(status, reason);
+}
+
+bool LocalRemoteConfig::Activate() {
+    if (fetched_ == active_) return false;
+    active_ = fetched_;
+    return true;
+}
+
+std::string LocalRemoteConfig::GetString(const std::string& key) const {
+    auto it = active_.find(key);
+    return it == active_.end() ? std::string() : it->second;
+}
+
+} // namespace fx

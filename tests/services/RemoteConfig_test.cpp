@@ -1,0 +1,237 @@
+// Remote config from a local file and over HTTP (a cpp-httplib server on loopback), and the web
+// client under it.
+#include "platform/net/WebClient.h"
+#include "platform/services/RemoteConfig.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+/// Drains the queue until `done` holds; gives up after 10 s (a hung request, not a timing check).
+template <class Pred> bool DrainUntil(CallbackQueue& queue, Pred done) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (queue.Drain() == 0) std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+struct FetchResult {
+    bool answered = false;
+    FetchStatus status = FetchStatus::Pending;
+    std::string reason;
+};
+
+RemoteConfig::FetchDone Into(FetchResult& r) {
+    return [&r](FetchStatus s, std::string reason) {
+        r.answered = true;
+        r.status = s;
+        r.reason = std::move(reason);
+    };
+}
+
+struct FileConfigFixture : ::testing::Test {
+    fs::path file = fs::temp_directory_path() / ("fx_remote_" + std::to_string(getpid()) + ".json");
+    CallbackQueue queue;
+    void TearDown() override { fs::remove(file); }
+    void Write(const std::string& text) { std::ofstream(file) << text; }
+};
+
+TEST_F(FileConfigFixture, FetchThenActivate) {
+    Write(R"({"CrossMarketing": "{\"Ads\": []}", "count": 3, "list": [1, "a"], "flag": true})");
+    LocalRemoteConfig config({.url = "", .defaultsFile = file.string()}, nullptr, queue.poster());
+    FetchResult r;
+    config.FetchAsync(1, Into(r));
+    EXPECT_FALSE(r.answered) << "answered inside FetchAsync";
+    EXPECT_EQ(config.LastFetchStatus(), FetchStatus::Pending);
+    queue.Drain();
+    ASSERT_TRUE(r.answered);
+    EXPECT_EQ(r.status, FetchStatus::Success);
+    EXPECT_EQ(config.GetString("CrossMarketing"), "") << "fetched values wait for Activate";
+
+    EXPECT_TRUE(config.Activate());
+    EXPECT_FALSE(config.Activate()) << "nothing new the second time";
+    EXPECT_EQ(config.GetString("CrossMarketing"), R"({"Ads": []})");
+    EXPECT_EQ(config.GetString("count"), "3");
+    EXPECT_EQ(config.GetString("list"), R"([1,"a"])");
+    EXPECT_EQ(config.GetString("flag"), "true");
+    EXPECT_EQ(config.GetString("absent"), "");
+}
+
+TEST_F(FileConfigFixture, BadSourcesFailWithAReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not json", "the answer is not JSON"},
+        {"[1, 2]", "the answer is not a JSON object"},
+        {nullptr, "cannot read"},
+    };
+    for (const auto& [text, reason] : cases) {
+        fs::remove(file);
+        if (text) Write(text);
+        LocalRemoteConfig config({.url = "", .defaultsFile = file.string()}, nullptr, queue.poster());
+        FetchResult r;
+        config.FetchAsync(1, Into(r));
+        queue.Drain();
+        EXPECT_EQ(r.status, FetchStatus::Failure) << (text ? text : "(no file)");
+        EXPECT_NE(r.reason.find(reason), std::string::npos) << r.reason;
+        EXPECT_EQ(config.LastFailureReason(), r.reason);
+        EXPECT_FALSE(config.Activate());
+    }
+}
+
+TEST_F(FileConfigFixture, CacheExpirationDecidesWhetherToRead) {
+    Write(R"({"v": "one"})");
+    LocalRemoteConfig config({.url = "", .defaultsFile = file.string()}, nullptr, queue.poster());
+    FetchResult r;
+    config.FetchAsync(3600, Into(r));
+    queue.Drain();
+    Write(R"({"v": "two"})");
+    config.FetchAsync(3600, Into(r)); // young enough: the source is not read again
+    queue.Drain();
+    config.Activate();
+    EXPECT_EQ(config.GetString("v"), "one");
+    config.FetchAsync(0, Into(r));
+    queue.Drain();
+    config.Activate();
+    EXPECT_EQ(config.GetString("v"), "two");
+}
+
+/// A cpp-httplib server on a free loopback port, run on its own thread.
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        server_.Get("/config", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"CrossMarketing": "[]", "n": 5})", "application/json");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("{}", "application/json");
+        });
+        server_.Get("/moved",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/config"); });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(5000, 'x'), "text/plain");
+        });
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            slowStarted_ = true;
+            for (int i = 0; i < 500 && !closing_; ++i)
+                std::this_thread::sleep_for(10ms);
+            res.set_content("late", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // 0.11 has no wait_until_ready.
+        for (int i = 0; i < 500 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(2ms);
+    }
+    ~LoopbackServer() {
+        closing_ = true;
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    bool running() { return port_ > 0 && server_.is_running(); }
+    bool slowStarted() const { return slowStarted_; }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+    std::atomic<bool> closing_{false}, slowStarted_{false};
+};
+
+struct HttpFixture : ::testing::Test {
+    LoopbackServer server;
+    CallbackQueue queue;
+    void SetUp() override { ASSERT_TRUE(server.running()); }
+};
+
+TEST_F(HttpFixture, RemoteConfigOverHttp) {
+    CurlWebClient web(queue.poster());
+    struct Case {
+        const char* path;
+        FetchStatus status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/config", FetchStatus::Success, ""},
+        {"/moved", FetchStatus::Success, ""},
+        {"/missing", FetchStatus::Failure, "HTTP status 404"},
+        {"/big", FetchStatus::Failure, "the answer is not JSON"},
+    };
+    for (const Case& c : cases) {
+        LocalRemoteConfig config({.url = server.url(c.path), .defaultsFile = ""}, &web, queue.poster());
+        FetchResult r;
+        config.FetchAsync(1, Into(r));
+        ASSERT_TRUE(DrainUntil(queue, [&] { return r.answered; })) << c.path;
+        EXPECT_EQ(r.status, c.status) << c.path;
+        EXPECT_EQ(r.reason, c.reason) << c.path;
+        if (c.status == FetchStatus::Success) {
+            config.Activate();
+            EXPECT_EQ(config.GetString("n"), "5");
+            EXPECT_EQ(config.GetString("CrossMarketing"), "[]");
+        }
+    }
+}
+
+TEST_F(HttpFixture, WebClientRefusals) {
+    CurlWebClient::Options options;
+    options.maxBodyBytes = 1000;
+    CurlWebClient web(queue.poster(), options);
+    struct Case {
+        std::string url;
+        bool answered; // an HTTP answer came (status set, no error)
+    };
+    const Case cases[] = {
+        {server.url("/config"), true},   {server.url("/big"), false}, // over the body cap
+        {"http://127.0.0.1:1/", false},                               // refused
+        {"file:///etc/hostname", false},                              // only http and https
+        {"not a url at all", false},
+    };
+    for (const Case& c : cases) {
+        bool done = false;
+        int status = -1;
+        std::string body, error;
+        web.Get(c.url, [&](int s, std::string b, std::string e) {
+            done = true;
+            status = s;
+            body = std::move(b);
+            error = std::move(e);
+        });
+        ASSERT_TRUE(DrainUntil(queue, [&] { return done; })) << c.url;
+        EXPECT_EQ(error.empty(), c.answered) << c.url << ": " << error;
+        EXPECT_EQ(status, c.answered ? 200 : 0) << c.url;
+        if (!c.answered) {
+            EXPECT_TRUE(body.empty()) << c.url;
+        }
+    }
+}
+
+TEST_F(HttpFixture, DestroyingTheClientAbortsAndDropsCallbacks) {
+    bool called = false;
+    {
+        CurlWebClient web(queue.poster());
+        web.Get(server.url("/slow"), [&](int, std::string, std::string) { called = true; });
+        for (int i = 0; i < 1000 && !server.slowStarted(); ++i)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_TRUE(server.slowStarted());
+    } // joins its workers, aborting the transfer
+    queue.Drain();
+    EXPECT_FALSE(called);
+}
+
+} // namespace
+} // namespace fx
