@@ -566,7 +566,13 @@ bool ContentLoader::LoadDirectory(const std::string& dir) {
     for (auto& e : fs::directory_iterator(fs::path(dir) / "templates", ec))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    files.push_back(fs::path(dir) / "scene.json");
+    // The scene may be split over files in scene/ (loaded in name order: that is creation order).
+    std::vector<fs::path> sceneFiles;
+    for (auto& e : fs::directory_iterator(fs::path(dir) / "scene", ec))
+        if (e.path().extension() == ".json") sceneFiles.push_back(e.path());
+    std::sort(sceneFiles.begin(), sceneFiles.end());
+    if (sceneFiles.empty()) sceneFiles.push_back(fs::path(dir) / "scene.json");
+    files.insert(files.end(), sceneFiles.begin(), sceneFiles.end());
     for (auto& f : files) {
         std::ifstream in(f);
         if (!in) {

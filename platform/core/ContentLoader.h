@@ -24,7 +24,8 @@ struct ContentError {
 class ContentLoader {
   public:
     explicit ContentLoader(Scene& scene) : scene_(scene) {}
-    /// Reads `dir`/templates/*.json (file name order) and then `dir`/scene.json. All or nothing is
+    /// Reads `dir`/templates/*.json and then `dir`/scene/*.json (each in file name order; a single
+    /// `dir`/scene.json when there is no scene/ folder). All or nothing is
     /// not promised: on errors the scene holds what loaded, and errors() says what did not.
     bool LoadDirectory(const std::string& dir);
     /// Adds one document (templates and/or scene objects) from JSON text. Several documents may be

@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Registry.h"
 #include "platform/render/model/Material.h"
+#include "platform/ui/UIElement.h"
 
 #include <algorithm>
 #include <cassert>
@@ -418,7 +419,9 @@ void Scene::Frame(double realSeconds) {
     clock_.time = time_;
     clock_.frame = frame_;
 
-    // 1. Input was fed by the host before this call; results of worker threads arrive here.
+    // 1. Input was fed by the host before this call; UI buttons take their presses; results of
+    //    worker threads arrive here.
+    ProcessUIPointer(*this);
     DrainPosted();
     // 2. Start of behaviours that have not started (objects created since the last frame).
     RunPendingStarts();

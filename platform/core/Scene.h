@@ -146,6 +146,8 @@ class Scene {
     /// Screen size in pixels and safe area (x, y, w, h, origin bottom left as the platform reports it).
     Vec2 screenSize{540, 960};
     Vec4 safeArea{0, 0, 540, 960};
+    /// The button under the pointer when it went down; it is clicked if the pointer lifts over it.
+    Obj uiPressed;
     /// Set by the back key handler; the host ends the program after the frame.
     bool quitRequested = false;
 

@@ -66,8 +66,11 @@ Vec4 ScreenRect(const Scene& scene, const class GameObject& o);
 /// Elements under a screen point (pixels, origin top left), topmost first: active, raycast
 /// targets, drawn later (later in the tree) counts as on top.
 std::vector<class GameObject*> RaycastAll(Scene& scene, Vec2 point);
-/// Presses the topmost button under the point; returns whether one took it.
+/// Presses the topmost button under the point; returns whether a UI element was under it.
 bool Click(Scene& scene, Vec2 point);
+/// Once per frame, from the scene's input: a button is clicked when the pointer goes down on it and
+/// lifts over the same button (like a finger on a phone).
+void ProcessUIPointer(Scene& scene);
 /// Every active UI element in draw order (parents before children, earlier siblings first).
 std::vector<class GameObject*> DrawOrder(Scene& scene);
 

@@ -96,23 +96,47 @@ std::vector<GameObject*> RaycastAll(Scene& scene, Vec2 point) {
     return hits;
 }
 
-bool Click(Scene& scene, Vec2 point) {
+namespace {
+// The nearest button at or above the topmost element under the point.
+GameObject* ButtonAt(Scene& scene, Vec2 point, bool& anyHit) {
     auto hits = RaycastAll(scene, point);
-    if (hits.empty()) return false;
-    // The topmost target takes the press; it goes to the nearest button at or above it.
+    anyHit = !hits.empty();
+    if (hits.empty()) return nullptr;
     for (GameObject* o = hits.front(); o; o = o->parent()) {
         auto* e = o->Get<UIElement>();
         if (!e) break;
-        if (!e->isButton) continue;
-        if (e->onClick) {
-            auto fn = e->onClick;
-            fn();
-        } else if (GameObject* t = e->clickTarget.get()) {
-            if (!CallMethod(*t, e->clickMethod, e->clickArg)) LogWarning("button " + o->name() + ": no " + e->clickMethod);
-        }
-        break;
+        if (e->isButton) return o;
     }
-    return true;
+    return nullptr;
+}
+
+void Press(GameObject* o) {
+    auto* e = o->Get<UIElement>();
+    if (e->onClick) {
+        auto fn = e->onClick;
+        fn();
+    } else if (GameObject* t = e->clickTarget.get()) {
+        if (!CallMethod(*t, e->clickMethod, e->clickArg)) LogWarning("button " + o->name() + ": no " + e->clickMethod);
+    }
+}
+} // namespace
+
+void ProcessUIPointer(Scene& scene) {
+    Input& in = scene.input();
+    bool any = false;
+    if (in.GetMouseButtonDown(0)) scene.uiPressed = Obj(ButtonAt(scene, in.mousePosition(), any));
+    if (in.GetMouseButtonUp(0)) {
+        GameObject* pressed = scene.uiPressed.get();
+        scene.uiPressed = Obj();
+        if (pressed && ButtonAt(scene, in.mousePosition(), any) == pressed) Press(pressed);
+    }
+}
+
+bool Click(Scene& scene, Vec2 point) {
+    bool any = false;
+    GameObject* b = ButtonAt(scene, point, any);
+    if (b) Press(b);
+    return any;
 }
 
 } // namespace fx

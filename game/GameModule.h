@@ -1,0 +1,15 @@
+#pragma once
+// Registers every behaviour, bound method and tag of the game with the content loader.
+namespace game {
+
+void RegisterGame();
+
+// One per subsystem, each in its own folder.
+void RegisterFlow();
+void RegisterCharacter();
+void RegisterCombat();
+void RegisterObstacles();
+void RegisterServices();
+void RegisterScenes();
+
+} // namespace game

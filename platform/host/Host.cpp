@@ -1,0 +1,89 @@
+#include "platform/host/Host.h"
+
+#include "platform/core/ContentLoader.h"
+#include "platform/core/Log.h"
+#include "platform/net/WebClient.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/LocalAds.h"
+#include "platform/services/NotificationService.h"
+#include "platform/services/RemoteConfig.h"
+#include "platform/services/ReviewService.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/storage/DataDir.h"
+#include "platform/storage/MemoryPrefs.h"
+#include "platform/storage/SqlitePrefs.h"
+
+#include <chrono>
+
+namespace fx {
+
+Host::Host() = default;
+
+Host::~Host() {
+    // The scene first: its behaviours may still reach the services while it tears down.
+    scene_.reset();
+}
+
+bool Host::Start(const HostOptions& o, std::string& error) {
+    scene_ = std::make_unique<Scene>();
+    Scene& s = *scene_;
+    s.random().Seed(o.seed);
+    s.screenSize = o.screen;
+    s.safeArea = Vec4(0, 0, o.screen.x, o.screen.y);
+    s.SetPhysics(std::make_unique<PhysicsWorld>(s));
+    // Services deliver their answers on the main thread, at the start of a frame.
+    PostFn post = [&s](std::function<void()> fn) { s.Post(std::move(fn)); };
+    CounterMap* counters = &s.counters().services;
+
+    if (!o.prefsPath.empty()) prefs_ = SqlitePrefs::Open(o.prefsPath);
+    if (!prefs_) {
+        if (!o.prefsPath.empty()) LogWarning("prefs: cannot open " + o.prefsPath + ", playing from defaults");
+        prefs_ = std::make_unique<MemoryPrefs>();
+    }
+    if (!o.dataDir.empty()) EnsureDir(o.dataDir);
+    haptics_ = std::make_unique<LocalHaptics>(counters);
+    LocalAds::Options ao;
+    ao.fillRate = o.adFillRate;
+    ao.latencySeconds = o.adLatency;
+    ao.seed = static_cast<unsigned>(o.seed);
+    ads_ = std::make_unique<LocalAds>(post, ao, counters);
+    analytics_ = std::make_unique<LocalAnalytics>(o.dataDir, counters);
+    web_ = std::make_unique<CurlWebClient>(post, counters);
+    LocalRemoteConfig::Options ro;
+    ro.url = o.remoteConfigUrl;
+    ro.defaultsFile = o.remoteConfigDefaults.empty() ? o.contentDir + "/remote_config.json" : o.remoteConfigDefaults;
+    remote_ = std::make_unique<LocalRemoteConfig>(ro, web_.get(), post, counters);
+    review_ = std::make_unique<LocalReview>(post, counters);
+    notifications_ = std::make_unique<LocalNotifications>(o.dataDir, counters);
+    url_ = std::make_unique<LocalUrlOpener>(counters);
+
+    platform_.prefs = prefs_.get();
+    platform_.haptics = haptics_.get();
+    platform_.ads = ads_.get();
+    platform_.analytics = analytics_.get();
+    platform_.remoteConfig = remote_.get();
+    platform_.review = review_.get();
+    platform_.notifications = notifications_.get();
+    platform_.urlOpener = url_.get();
+    platform_.web = web_.get();
+    platform_.dataDir = o.dataDir;
+    s.SetPlatform(&platform_);
+
+    if (o.registerGame) o.registerGame();
+    ContentLoader loader(s);
+    if (!loader.LoadDirectory(o.contentDir)) {
+        error = loader.ErrorText();
+        return false;
+    }
+    return true;
+}
+
+void Host::Frame(double seconds) {
+    ads_->Update(seconds);
+    notifications_->Poll(std::chrono::system_clock::now());
+    scene_->Frame(seconds);
+}
+
+} // namespace fx

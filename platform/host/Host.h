@@ -1,0 +1,62 @@
+#pragma once
+// A running game: the scene with its physics, the prefs store, the local services and the loaded
+// content. The simulator, the window and the scenario tests all start the game through it.
+#include "platform/core/Scene.h"
+#include "platform/services/Platform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fx {
+
+class LocalAds;
+class LocalHaptics;
+class LocalNotifications;
+class LocalReview;
+class LocalUrlOpener;
+class LocalAnalytics;
+class LocalRemoteConfig;
+class CurlWebClient;
+
+struct HostOptions {
+    std::string contentDir;     // holds scene.json and templates/
+    std::string prefsPath;      // SQLite file; empty: a fresh in-memory store
+    std::string dataDir;        // persistent-data folder; empty: no files are written
+    std::string remoteConfigUrl;      // empty: remoteConfigDefaults (a local file) is read
+    std::string remoteConfigDefaults; // default: <contentDir>/remote_config.json
+    std::uint64_t seed = 1;
+    Vec2 screen{540, 960};
+    double adFillRate = 1.0;
+    double adLatency = 0.0;
+    /// Registers the game's behaviours, methods and tags (called once before loading).
+    std::function<void()> registerGame;
+};
+
+class Host {
+  public:
+    Host();
+    ~Host();
+    /// Builds the scene and loads the content; false with `error` set when the content is broken.
+    bool Start(const HostOptions& options, std::string& error);
+    Scene& scene() { return *scene_; }
+    Platform& platform() { return platform_; }
+    LocalAds& ads() { return *ads_; }
+    /// One frame of `seconds` real time: services' timers, then the scene's frame.
+    void Frame(double seconds);
+
+  private:
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<LocalHaptics> haptics_;
+    std::unique_ptr<LocalAds> ads_;
+    std::unique_ptr<LocalAnalytics> analytics_;
+    std::unique_ptr<CurlWebClient> web_;
+    std::unique_ptr<LocalRemoteConfig> remote_;
+    std::unique_ptr<LocalReview> review_;
+    std::unique_ptr<LocalNotifications> notifications_;
+    std::unique_ptr<LocalUrlOpener> url_;
+    Platform platform_;
+    std::unique_ptr<Scene> scene_;
+};
+
+} // namespace fx
