@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fx {
 
@@ -160,6 +161,11 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, std::unique_ptr<PhysicsBody>> bodies;
     std::vector<PhysicsBody*> moving;  // dynamic and kinematic bodies, in creation order of the bodies
     GameObject* writingBack = nullptr; // the object whose transform the step is writing
+    // Objects reported changed since the last flush, synced together (in creation order) before the
+    // next step or query: settings made right after Add<Collider>() are seen, and several moves of
+    // one object in a frame cost one update.
+    std::vector<GameObject*> dirty;
+    std::unordered_set<const GameObject*> dirtySet;
     Vec3 appliedGravity{0, -9.81f, 0};
 
     // Contact state of the previous step, sorted by key; scratch lists reused every step.
@@ -167,6 +173,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> solidPrev, solidNow;
     std::vector<PendingEvent> events;
 
+    void Flush();
     void Sync(GameObject& o);
     void Create(GameObject& o, const Desired& d);
     void Remove(PhysicsBody& b);
@@ -404,6 +411,16 @@ void PhysicsWorld::Impl::Sync(GameObject& o) {
     Teleport(b);
 }
 
+void PhysicsWorld::Impl::Flush() {
+    if (dirty.empty()) return;
+    std::sort(dirty.begin(), dirty.end(),
+              [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+    for (GameObject* o : dirty)
+        Sync(*o);
+    dirty.clear();
+    dirtySet.clear();
+}
+
 void PhysicsWorld::Impl::ApplyPendingForces(float dt) {
     for (PhysicsBody* b : moving) {
         if (!b->rb) continue;
@@ -525,6 +542,8 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
                 b->body->activate(true);
             }
     }
+    // Bodies created, rebuilt and moved by code since the last step.
+    m.Flush();
     // Forces added since the last step act in this one, once.
     m.ApplyPendingForces(dt);
     for (PhysicsBody* b : m.moving)
@@ -532,6 +551,7 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
     // maxSubSteps 0: exactly one Bullet step of dt, no interpolation.
     m.world.stepSimulation(dt, 0, dt);
     m.WriteBack();
+    m.Flush(); // colliders under the moved bodies follow them
     // Bullet's own broadphase pass ran before the bodies moved; refresh it for the exact tests.
     m.world.updateAabbs();
     m.world.computeOverlappingPairs();
@@ -549,16 +569,20 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
 }
 
 void PhysicsWorld::OnObjectChanged(GameObject& o) {
-    if (&o == impl_->writingBack) return;
-    impl_->Sync(o);
+    Impl& m = *impl_;
+    if (&o == m.writingBack) return;
+    if (m.dirtySet.insert(&o).second) m.dirty.push_back(&o);
 }
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& o) {
+    if (impl_->dirtySet.erase(&o))
+        impl_->dirty.erase(std::find(impl_->dirty.begin(), impl_->dirty.end(), &o));
     auto it = impl_->bodies.find(&o);
     if (it != impl_->bodies.end()) impl_->Remove(*it->second);
 }
 
 std::vector<GameObject*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, bool includeTriggers) const {
+    impl_->Flush();
     std::vector<PhysicsBody*> hits;
     SphereQuery q;
     q.center = center;
@@ -577,11 +601,13 @@ std::vector<GameObject*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, 
 }
 
 int PhysicsWorld::bodyCount() const {
+    impl_->Flush();
     return static_cast<int>(impl_->bodies.size());
 }
 
 void PhysicsWorld::DebugShapes(const std::function<void(const GameObject&, ColliderShape, Mat4 world,
                                                         Vec3 halfExtentsOrRadius, bool trigger)>& fn) const {
+    impl_->Flush();
     std::vector<const PhysicsBody*> list;
     for (auto& [obj, b] : impl_->bodies)
         if (b->shape.present) list.push_back(b.get());

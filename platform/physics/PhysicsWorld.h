@@ -24,7 +24,8 @@ class PhysicsWorld : public PhysicsBackend {
     /// One physics step: pending forces, Bullet's step, the transforms written back to the moving
     /// objects, then the contacts that began, appended to `began`.
     void Step(float dt, std::vector<ContactEvent>& began) override;
-    /// Creates, rebuilds, moves or removes the object's body to match the object.
+    /// Queues the object: before the next step or query its body is created, rebuilt, moved
+    /// (a teleport that keeps the velocity) or removed to match the object.
     void OnObjectChanged(GameObject& o) override;
     void OnObjectDestroyed(GameObject& o) override;
 

@@ -101,11 +101,10 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode m) {
 
 void Rigidbody::AddExplosionForce(float force, Vec3 center, float radius, float upwardsModifier,
                                   ForceMode m) {
-    // The centre of mass is the collider's centre (where the body sits in Bullet).
+    // The centre of mass is the collider's centre (where the body sits in Bullet). The object's
+    // transform is the truth here: code may have moved it since the last step.
     Vec3 com{0};
-    if (body_) {
-        com = FromBt(body_->body->getWorldTransform().getOrigin());
-    } else if (GameObject* o = owner()) {
+    if (GameObject* o = owner()) {
         Vec3 local = o->Get<Collider>() ? o->Get<Collider>()->center : Vec3(0);
         com = Vec3(o->localToWorld() * Vec4(local, 1));
     }
