@@ -52,6 +52,11 @@ struct StoreCase {
     std::function<std::unique_ptr<PrefsStore>(const std::string& path)> make;
 };
 
+// Readable names in test listings instead of the parameter's bytes.
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefsContract : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(PrefsContract, KeepsEachKindAndReplacesOnSet) {
@@ -187,6 +192,10 @@ struct BadFile {
     const char* name;
     std::function<void(const std::string& path)> write;
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SqlitePrefsBadFile : public ::testing::TestWithParam<BadFile> {};
 
