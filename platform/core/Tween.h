@@ -51,3 +51,33 @@ class TweenHandle {
 };
 
 } // namespace fx
+
+namespace fx {
+
+class GameObject;
+
+/// Convenience starters, named after what they animate. Each returns the live tween's handle.
+/// `loopYoyo` makes the tween go back and forth forever (it then never completes).
+namespace tween {
+TweenHandle Move(GameObject* o, Vec3 to, float seconds, Ease e = Ease::Linear, std::function<void()> done = {},
+                 bool loopYoyo = false);
+TweenHandle MoveAxis(GameObject* o, int axis, float to, float seconds, Ease e = Ease::Linear,
+                     std::function<void()> done = {}, bool loopYoyo = false);
+TweenHandle LocalMove(GameObject* o, Vec3 to, float seconds, Ease e = Ease::Linear, std::function<void()> done = {},
+                      bool loopYoyo = false);
+TweenHandle LocalMoveAxis(GameObject* o, int axis, float to, float seconds, Ease e = Ease::Linear,
+                          std::function<void()> done = {}, bool loopYoyo = false);
+TweenHandle Scale(GameObject* o, Vec3 to, float seconds, Ease e = Ease::Linear, std::function<void()> done = {},
+                  bool loopYoyo = false);
+TweenHandle ScaleAxis(GameObject* o, int axis, float to, float seconds, Ease e = Ease::Linear,
+                      std::function<void()> done = {}, bool loopYoyo = false);
+/// World rotation to Euler angles in degrees, the shorter way.
+TweenHandle Rotate(GameObject* o, Vec3 euler, float seconds, Ease e = Ease::Linear, std::function<void()> done = {},
+                   bool loopYoyo = false);
+TweenHandle LocalRotate(GameObject* o, Vec3 euler, float seconds, Ease e = Ease::Linear,
+                        std::function<void()> done = {}, bool loopYoyo = false);
+/// Cancels every tween of the object; their completion actions do not run.
+void Kill(GameObject* o);
+} // namespace tween
+
+} // namespace fx
