@@ -525,10 +525,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) 
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    // The scene reports every object destroyed before it drops its world; whatever is left is
-    // taken out of Bullet without touching the objects.
-    for (auto& [obj, b] : impl_->bodies)
-        impl_->world.removeRigidBody(b->body.get());
+    // The scene reports every object destroyed before it drops its world, so this is empty then;
+    // a world replaced while objects live unbinds their rigid bodies (they keep their velocities).
+    while (!impl_->bodies.empty())
+        impl_->Remove(*impl_->bodies.begin()->second);
 }
 
 void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {

@@ -65,22 +65,36 @@ TEST(PhysicsContacts, TriggerEnterOncePerStartOfOverlapToBothObjects) {
     }
 }
 
+struct CrossingCase {
+    float speed, startX;
+    int stepsBeforeTurn;
+    std::uint64_t entry, reentry; // frames in which the shapes start to overlap
+};
+
 // A sphere crossing a trigger under its own velocity: the event comes in the step in which the
-// shapes start to overlap, not a step later, and again when it comes back after leaving.
+// shapes start to overlap, not a step later, and again when it comes back after leaving. At
+// 25 m/s the ball moves further in a step than the broadphase's margins.
 TEST(PhysicsContacts, TriggerEnterIsExactToTheStep) {
-    TestWorld w;
-    GameObject* gate = w.Box("gate", Vec3(0), Vec3(1), true, Body::Static);
-    GameObject* ball = w.Sphere("ball", Vec3(-3.05f, 0, 0), 0.5f, false, Body::Dynamic);
-    ball->Get<Rigidbody>()->setVelocity(Vec3(5, 0, 0)); // 0.1 m per step
-    // x after step k is -3.05 + 0.1 k: the shapes meet at x = -1 (step 21), part at x = 1 (step 41).
-    w.Steps(45);
-    ball->Get<Rigidbody>()->setVelocity(Vec3(-5, 0, 0)); // back in at x = 1: step 50
-    w.Steps(10);
-    ASSERT_EQ(P(gate).triggers.size(), 2u);
-    EXPECT_EQ(P(gate).triggers[0].frame, 21u);
-    EXPECT_EQ(P(gate).triggers[1].frame, 50u);
-    ASSERT_EQ(P(ball).triggers.size(), 2u);
-    EXPECT_EQ(P(ball).triggers[1].frame, 50u);
+    const CrossingCase cases[] = {
+        // x after step k is startX + speed * 0.02 * k; the shapes meet at x = -1, part at x = 1.
+        {5, -3.05f, 45, 21, 50},
+        {25, -3.25f, 10, 5, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        TestWorld w;
+        GameObject* gate = w.Box("gate", Vec3(0), Vec3(1), true, Body::Static);
+        GameObject* ball = w.Sphere("ball", Vec3(c.startX, 0, 0), 0.5f, false, Body::Dynamic);
+        ball->Get<Rigidbody>()->setVelocity(Vec3(c.speed, 0, 0));
+        w.Steps(c.stepsBeforeTurn);
+        ball->Get<Rigidbody>()->setVelocity(Vec3(-c.speed, 0, 0));
+        w.Steps(10);
+        ASSERT_EQ(P(gate).triggers.size(), 2u);
+        EXPECT_EQ(P(gate).triggers[0].frame, c.entry);
+        EXPECT_EQ(P(gate).triggers[1].frame, c.reentry);
+        ASSERT_EQ(P(ball).triggers.size(), 2u);
+        EXPECT_EQ(P(ball).triggers[1].frame, c.reentry);
+    }
 }
 
 struct QuietCase {
