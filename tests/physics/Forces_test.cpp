@@ -61,6 +61,9 @@ TEST(PhysicsForces, TorqueModesScaleByInertiaOrNot) {
     w.Steps(1);
     ExpectVec(a->Get<Rigidbody>()->angularVelocity(), Vec3(0, 3, 0));
     ExpectVec(b->Get<Rigidbody>()->angularVelocity(), Vec3(0, 30, 0), 1e-3f);
+    // The simulated rotation is written back to the object: 3 rad/s for one step about +y.
+    EXPECT_NEAR(glm::angle(a->rotation()), 3 * kDt, 1e-4f);
+    EXPECT_NEAR(glm::axis(a->rotation()).y, 1.0f, 1e-4f);
 }
 
 TEST(PhysicsForces, KinematicBodyIgnoresForces) {

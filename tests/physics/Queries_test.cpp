@@ -75,6 +75,10 @@ TEST(PhysicsQueries, ColliderFollowsTheScale) {
     EXPECT_TRUE(w.world->OverlapSphere(Vec3(4, 0, -0.1f), 0.05f).empty());
     EXPECT_EQ(w.world->OverlapSphere(Vec3(5.55f, 0, 1.5f), 0.1f).size(), 1u);
 
+    parent->setPosition(Vec3(0, 10, 0)); // the child's collider follows its parent
+    EXPECT_TRUE(w.world->OverlapSphere(Vec3(5.55f, 0, 1.5f), 0.1f).empty());
+    EXPECT_EQ(w.world->OverlapSphere(Vec3(5.55f, 10, 1.5f), 0.1f).size(), 1u);
+
     int shapes = 0;
     w.world->DebugShapes([&](const GameObject& o, ColliderShape s, Mat4 m, Vec3 ext, bool trigger) {
         ++shapes;
@@ -83,6 +87,7 @@ TEST(PhysicsQueries, ColliderFollowsTheScale) {
         EXPECT_FALSE(trigger);
         EXPECT_NEAR(ext.x, 1.5f, 1e-5f);
         EXPECT_NEAR(m[3].z, 1.5f, 1e-5f);
+        EXPECT_NEAR(m[3].y, 10.0f, 1e-5f);
     });
     EXPECT_EQ(shapes, 1);
 }
