@@ -131,9 +131,9 @@ TEST(PhysicsContacts, NoEventsWithoutTheRightBodies) {
     }
 }
 
-class GroundTest : public ::testing::Test {
+class PhysicsGroundTest : public ::testing::Test {
   protected:
-    GroundTest() {
+    PhysicsGroundTest() {
         ground = w.Box("ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), false, Body::Static);
         crate = w.Box("crate", Vec3(0, 2, 0), Vec3(1), false, Body::Dynamic);
         crate->Get<Rigidbody>()->useGravity = true;
@@ -143,7 +143,7 @@ class GroundTest : public ::testing::Test {
     GameObject* crate;
 };
 
-TEST_F(GroundTest, CollisionEnterOncePerLanding) {
+TEST_F(PhysicsGroundTest, CollisionEnterOncePerLanding) {
     w.Steps(150); // falls 1.5 m and rests
     EXPECT_NEAR(crate->position().y, 0.5f, 0.05f);
     EXPECT_EQ(Names(P(crate).collisions), std::vector<std::string>{"ground"});
@@ -156,7 +156,7 @@ TEST_F(GroundTest, CollisionEnterOncePerLanding) {
 }
 
 // A static trigger moved by code onto a body that has gone to sleep still reports, once.
-TEST_F(GroundTest, StaticTriggerMovedOntoSleepingBody) {
+TEST_F(PhysicsGroundTest, StaticTriggerMovedOntoSleepingBody) {
     GameObject* zone = w.Box("zone", Vec3(0, 1, 30), Vec3(3, 2, 3), true, Body::Static);
     w.Steps(250); // landed at 1.5 s, asleep 2 s later
     ASSERT_TRUE(P(zone).triggers.empty());

@@ -9,9 +9,9 @@ using namespace fx;
 using namespace fx::physics_test;
 using Names_t = std::vector<std::string>;
 
-class OverlapTest : public ::testing::Test {
+class PhysicsOverlapTest : public ::testing::Test {
   protected:
-    OverlapTest() {
+    PhysicsOverlapTest() {
         // Created in this order on purpose: results come in creation order, not by distance.
         w.Sphere("trigger", Vec3(-3, 0, 0), 0.5f, true, Body::Static); // surface at 2.5
         w.Box("box", Vec3(2, 0, 0), Vec3(1), false, Body::Static);     // surface at 1.5
@@ -28,7 +28,7 @@ struct QueryCase {
     Names_t want;
 };
 
-TEST_F(OverlapTest, IncludesTriggersAndRespectsTheRadius) {
+TEST_F(PhysicsOverlapTest, IncludesTriggersAndRespectsTheRadius) {
     const QueryCase cases[] = {
         {1.4f, true, {}},
         {1.5f, true, {"box"}},
@@ -44,7 +44,7 @@ TEST_F(OverlapTest, IncludesTriggersAndRespectsTheRadius) {
     EXPECT_EQ(Names(OverlapSphere(w.scene, Vec3(0), 2.6f)), (Names_t{"trigger", "box"}));
 }
 
-TEST_F(OverlapTest, InactiveObjectsLeaveTheWorld) {
+TEST_F(PhysicsOverlapTest, InactiveObjectsLeaveTheWorld) {
     EXPECT_EQ(w.world->bodyCount(), 4);
     GameObject* box = w.scene.Find("box");
     box->SetActive(false);
