@@ -1,0 +1,36 @@
+#pragma once
+// The executable's modes; each returns the process exit code.
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct CommonOptions {
+    std::string contentDir, dataDir, prefsPath;
+    std::uint64_t seed = 1;
+};
+
+struct SimOptions {
+    std::string prefsPath, dataDir, contentDir, scriptPath, dumpPath;
+    std::string screen = "540x960";
+    std::uint64_t seed = 1;
+    int frames = 600;
+    int dumpEvery = 0;
+    bool autoplay = false;
+};
+
+struct WindowRun {
+    std::string screenshotPath, scriptPath;
+    int frames = -1;
+    bool debugOverlay = false;
+};
+
+int RunSim(const SimOptions& o);
+int RunDemo(const CommonOptions& o);
+int RunWindowMode(const CommonOptions& o, const WindowRun& w);
+int RunPhysicsBenchCommand(bool ghost, int frames);
+bool DisplayAvailable();
+/// The built-in content folder (the source tree's content/ unless FENDRIX_CONTENT is set).
+std::string DefaultContentDir();
+
+} // namespace app

@@ -1,0 +1,126 @@
+#include "app/Modes.h"
+
+#include "game/GameModule.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/host/Host.h"
+#include "platform/host/Script.h"
+#include "platform/host/StateDump.h"
+#include "platform/physics/PhysicsBench.h"
+#include "platform/storage/DataDir.h"
+#include "platform/ui/UIElement.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <regex>
+
+namespace app {
+
+std::string DefaultContentDir() {
+    if (const char* c = std::getenv("FENDRIX_CONTENT"); c && *c) return c;
+    return FENDRIX_CONTENT_DIR;
+}
+
+bool DisplayAvailable() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+namespace {
+
+int Fail(const std::string& msg) {
+    std::cerr << "fendrix: " << msg << "\n";
+    return 2;
+}
+
+bool ParseScreen(const std::string& s, fx::Vec2& out) {
+    std::smatch m;
+    static const std::regex re(R"(^(\d{2,5})x(\d{2,5})$)");
+    if (!std::regex_match(s, m, re)) return false;
+    out = fx::Vec2(std::stof(m[1].str()), std::stof(m[2].str()));
+    return true;
+}
+
+} // namespace
+
+int RunSim(const SimOptions& o) {
+    fx::SetLogToStderr(false);
+    fx::HostOptions ho;
+    ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    ho.prefsPath = o.prefsPath;
+    ho.dataDir = o.dataDir;
+    ho.seed = o.seed;
+    ho.registerGame = game::RegisterGame;
+    if (!ParseScreen(o.screen, ho.screen)) return Fail("--screen must be WxH in pixels, e.g. 540x960");
+    if (o.autoplay) return Fail("--autoplay: the autoplay bot is not built yet");
+
+    fx::Script script;
+    std::string err;
+    if (!o.scriptPath.empty() && !fx::Script::Load(o.scriptPath, script, err)) return Fail(err);
+
+    std::unique_ptr<std::ofstream> file;
+    std::ostream* dump = nullptr;
+    if (!o.dumpPath.empty()) {
+        if (o.dumpPath == "-") {
+            dump = &std::cout;
+        } else {
+            file = std::make_unique<std::ofstream>(o.dumpPath);
+            if (!*file) return Fail("cannot write the dump to " + o.dumpPath);
+            dump = file.get();
+        }
+    } else if (o.dumpEvery > 0) {
+        return Fail("--dump-every needs --dump FILE or -");
+    }
+
+    fx::Host host;
+    if (!host.Start(ho, err)) return Fail("the content is broken:\n" + err);
+    fx::Scene& scene = host.scene();
+    int ran = 0;
+    for (int f = 0; f < o.frames; ++f) {
+        scene.input().BeginFrame();
+        if (!script.Apply(static_cast<std::uint64_t>(f), host, err)) return Fail(err);
+        host.Frame(1.0 / 60.0);
+        ran = f + 1;
+        if (dump && o.dumpEvery > 0 && ran % o.dumpEvery == 0) *dump << fx::DumpState(scene) << "\n";
+        if (scene.quitRequested) break;
+    }
+    if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
+    if (dump) dump->flush();
+    return 0;
+}
+
+int RunDemo(const CommonOptions& o) {
+    fx::SetLogToStderr(false);
+    fx::HostOptions ho;
+    ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    ho.seed = o.seed;
+    ho.registerGame = game::RegisterGame;
+    fx::Host host;
+    std::string err;
+    if (!host.Start(ho, err)) return Fail("the content is broken:\n" + err);
+    fx::Scene& scene = host.scene();
+    // Until the autoplay bot exists: tap to start after the first second and run straight ahead.
+    for (int f = 0; f < 600; ++f) {
+        scene.input().BeginFrame();
+        if (f == 75) scene.input().PointerDown(fx::Vec2(scene.screenSize.x / 2, scene.screenSize.y * 0.75f));
+        if (f == 76) scene.input().PointerUp(fx::Vec2(scene.screenSize.x / 2, scene.screenSize.y * 0.75f));
+        host.Frame(1.0 / 60.0);
+    }
+    int maps = 0;
+    for (fx::GameObject* g : scene.FindGameObjectsWithTag("Map")) (void)g, ++maps;
+    fx::GameObject* ch = scene.Find("Character");
+    std::cout << "Fendrix demo: built a level of " << maps << " track pieces with "
+              << scene.FindGameObjectsWithTag("Castle").size() << " castle; " << scene.objectCount()
+              << " objects; ran 600 frames (10 s)";
+    if (ch) std::cout << "; the character reached z = " << ch->position().z;
+    std::cout << ".\n";
+    return 0;
+}
+
+int RunPhysicsBenchCommand(bool ghost, int frames) { return fx::RunPhysicsBench(ghost, frames, std::cout); }
+
+} // namespace app

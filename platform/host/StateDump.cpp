@@ -1,0 +1,208 @@
+#include "platform/host/StateDump.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Scene.h"
+#include "platform/render/model/Material.h"
+#include "platform/services/Platform.h"
+#include "platform/storage/PrefsStore.h"
+#include "platform/ui/UIElement.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <map>
+
+namespace fx {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Floats rounded to 6 significant digits keep dumps readable and stable across tiny differences.
+double R(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v == 0) return 0;
+    double m = std::pow(10.0, 6 - static_cast<int>(std::ceil(std::log10(std::abs(v)))));
+    return std::round(v * m) / m;
+}
+json V(Vec3 v) { return json::array({R(v.x), R(v.y), R(v.z)}); }
+json V2(Vec2 v) { return json::array({R(v.x), R(v.y)}); }
+json C(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+json Name(GameObject* o) { return o ? json(o->name()) : json(nullptr); }
+
+class Writer : public FieldVisitor {
+  public:
+    json out = json::object();
+    void Field(const char* n, bool& v) override { out[n] = v; }
+    void Field(const char* n, int& v) override { out[n] = v; }
+    void Field(const char* n, float& v) override { out[n] = R(v); }
+    void Field(const char* n, std::string& v) override { out[n] = v; }
+    void Field(const char* n, Vec2& v) override { out[n] = V2(v); }
+    void Field(const char* n, Vec3& v) override { out[n] = V(v); }
+    void Field(const char* n, Color& v) override { out[n] = C(v); }
+    void Field(const char* n, Ease& v) override { out[n] = EaseName(v); }
+    void Field(const char* n, Obj& v) override { out[n] = Name(v.get()); }
+    void Field(const char* n, Material*& v) override { out[n] = v ? json(v->name()) : json(nullptr); }
+    void Field(const char* n, std::vector<Obj>& v) override {
+        json a = json::array();
+        for (auto& o : v) a.push_back(Name(o.get()));
+        out[n] = a;
+    }
+    void Field(const char* n, std::vector<Vec3>& v) override {
+        json a = json::array();
+        for (auto& p : v) a.push_back(V(p));
+        out[n] = a;
+    }
+    void FieldRef(const char* n, RefBase& r, const char*) override {
+        Behaviour* b = r.getBase();
+        out[n] = b ? Name(b->gameObject()) : json(nullptr);
+    }
+    void FieldRefList(const char* n, RefListAccess list) override {
+        json a = json::array();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Behaviour* b = list.at(i).getBase();
+            a.push_back(b ? Name(b->gameObject()) : json(nullptr));
+        }
+        out[n] = a;
+    }
+};
+
+json Fields(Behaviour& b) {
+    Writer w;
+    b.VisitFields(w);
+    return w.out;
+}
+
+json AnimatorJson(const Animator& a) {
+    json j = json::object();
+    for (auto& [k, v] : a.bools) j[k] = v;
+    for (auto& [k, v] : a.floats) j[k] = R(v);
+    for (auto& [k, v] : a.layerWeights) j["layer" + std::to_string(k)] = R(v);
+    if (!a.layerWeights.count(1)) j["layer1"] = R(a.GetLayerWeight(1));
+    return j;
+}
+
+json ObjectJson(GameObject* o) {
+    json j = json::object();
+    j["name"] = o->name();
+    j["tag"] = o->tag();
+    j["position"] = V(o->position());
+    j["rotation"] = V(o->eulerAngles());
+    j["scale"] = V(o->localScale());
+    j["active"] = o->activeInHierarchy();
+    for (auto& b : o->behaviours()) j[b->typeName()] = Fields(*b);
+    if (auto* a = o->Get<Animator>()) j["animator"] = AnimatorJson(*a);
+    return j;
+}
+
+} // namespace
+
+std::string DumpState(Scene& scene) {
+    json d = json::object();
+    d["frame"] = scene.frameCount();
+    d["time"] = R(scene.time());
+    d["timeScale"] = R(scene.timeScale);
+    d["listenerVolume"] = R(scene.listenerVolume);
+
+    // The main behaviours, by the names the game finds them with.
+    struct Main {
+        const char* object;
+        const char* behaviour;
+    };
+    const Main mains[] = {{"GameSetup", "GameSetup"}, {"Character", "MyCharacterController"}};
+    for (const Main& m : mains) {
+        GameObject* o = nullptr;
+        for (GameObject* c : scene.AllObjects())
+            if (c->name() == m.object) {
+                o = c;
+                break;
+            }
+        if (!o) continue;
+        for (auto& b : o->behaviours())
+            if (std::string(b->typeName()) == m.behaviour) {
+                json f = Fields(*b);
+                f["position"] = V(o->position());
+                f["rotation"] = V(o->eulerAngles());
+                f["scale"] = V(o->localScale());
+                d[m.behaviour] = f;
+            }
+    }
+    json anims = json::object();
+    for (GameObject* o : scene.AllObjects()) {
+        for (auto& b : o->behaviours())
+            if (std::string(b->typeName()) == "CameraFollow") {
+                json f = Fields(*b);
+                f["position"] = V(o->position());
+                f["rotation"] = V(o->eulerAngles());
+                d["CameraFollow"] = f;
+            }
+        if (auto* a = o->Get<Animator>())
+            if (o->name() == "Character" || o->tag() == "Princess") anims[o->name()] = AnimatorJson(*a);
+    }
+    d["animator"] = anims;
+
+    // Every UI element by scene name (a repeated name gets "#2", "#3", ...).
+    json ui = json::object();
+    std::map<std::string, int> seen;
+    for (GameObject* o : scene.AllObjects()) {
+        auto* e = o->Get<UIElement>();
+        if (!e) continue;
+        std::string key = o->name();
+        if (int n = ++seen[key]; n > 1) key += "#" + std::to_string(n);
+        json j = json::object();
+        j["active"] = o->activeInHierarchy();
+        j["scale"] = V(o->localScale());
+        j["text"] = e->hasText ? json(e->text.text) : json(nullptr);
+        j["fill"] = e->hasImage && e->image.filled ? json(R(e->image.fillAmount)) : json(nullptr);
+        j["anchoredPosition"] = V2(e->anchoredPosition);
+        Vec4 r = ScreenRect(scene, *o);
+        j["rect"] = json::array({R(r.x), R(r.y), R(r.z), R(r.w)});
+        j["raycastTarget"] = e->raycastTarget;
+        ui[key] = j;
+    }
+    d["ui"] = ui;
+
+    json objs = json::array();
+    for (GameObject* o : scene.AllObjects())
+        if (o->tag() != "Untagged" && !o->Get<UIElement>()) objs.push_back(ObjectJson(o));
+    d["objects"] = objs;
+
+    json mats = json::object();
+    for (auto& [name, m] : scene.materials()) {
+        json c = json::object();
+        for (auto& [prop, col] : m->colors()) c[prop] = C(col);
+        mats[name] = c;
+    }
+    mats["sky"] = scene.sky ? json(scene.sky->name()) : json(nullptr);
+    d["materials"] = mats;
+
+    json prefs = json::object();
+    if (Platform* p = scene.platformOrNull(); p && p->prefs) {
+        for (const std::string& k : p->prefs->Keys()) {
+            switch (p->prefs->KindOf(k)) {
+            case PrefsStore::Kind::Int: prefs[k] = p->prefs->GetInt(k); break;
+            case PrefsStore::Kind::Float: prefs[k] = R(p->prefs->GetFloat(k)); break;
+            case PrefsStore::Kind::String: prefs[k] = p->prefs->GetString(k); break;
+            case PrefsStore::Kind::None: break;
+            }
+        }
+    }
+    d["prefs"] = prefs;
+
+    json counters = json::object();
+    counters["sounds"] = scene.counters().sounds;
+    counters["haptics"] = scene.counters().haptics;
+    counters["ads"] = scene.counters().ads;
+    counters["services"] = scene.counters().services;
+    counters["objects"] = scene.objectCount();
+    counters["tweens"] = scene.liveTweens();
+    counters["sequences"] = scene.liveSequences();
+    std::vector<std::string> log = RecentLog();
+    if (log.size() > 50) log.erase(log.begin(), log.end() - 50);
+    counters["log"] = log;
+    d["counters"] = counters;
+    return d.dump();
+}
+
+} // namespace fx
