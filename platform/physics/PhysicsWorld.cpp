@@ -184,6 +184,10 @@ struct PhysicsWorld::Impl {
     void WriteBack();
     void CollectTriggers();
     void CollectSolids();
+    /// A solid shape that bodies may rest on or lean against: when it appears, moves or goes, the
+    /// sleeping bodies around it are woken. Triggers hold nothing up, so a trigger that code moves
+    /// every frame lets the bodies inside it sleep.
+    static bool Supports(const PhysicsBody& b) { return b.shape.present && !b.trigger; }
     /// The body's transform may have changed in the last step (or by code since the one before).
     static bool Moving(const PhysicsBody& b) {
         return b.moved || (b.kind == BodyKind::Dynamic && (b.awake || b.body->isActive()));
@@ -295,7 +299,7 @@ void PhysicsWorld::Impl::Create(GameObject& o, const Desired& d) {
         b.rb->body_ = &b;
     }
     if (b.col) b.friction = b.col->friction;
-    if (b.kind != BodyKind::Dynamic && b.shape.present) Wake(body);
+    if (b.kind != BodyKind::Dynamic && Supports(b)) Wake(body);
     if (b.kind != BodyKind::Static) {
         // Keep `moving` in creation order of the objects so that forces and write-backs are
         // applied in a fixed order.
@@ -317,7 +321,7 @@ void PhysicsWorld::Impl::Remove(PhysicsBody& b) {
         }
         rb->body_ = nullptr;
     }
-    if (b.kind != BodyKind::Dynamic && b.shape.present) Wake(*b.body);
+    if (b.kind != BodyKind::Dynamic && Supports(b)) Wake(*b.body);
     world.removeRigidBody(b.body.get());
     if (b.kind != BodyKind::Static) moving.erase(std::find(moving.begin(), moving.end(), &b));
     bodies.erase(b.obj);
@@ -327,7 +331,7 @@ void PhysicsWorld::Impl::Teleport(PhysicsBody& b) {
     btRigidBody& body = *b.body;
     btTransform t = BodyTransformOf(*b.obj, b.shape);
     bool isStatic = b.kind == BodyKind::Static;
-    if (isStatic && b.shape.present) Wake(body);
+    if (isStatic && Supports(b)) Wake(body);
     switch (b.kind) {
     case BodyKind::Dynamic:
         // A teleport keeps the velocity.
@@ -344,7 +348,7 @@ void PhysicsWorld::Impl::Teleport(PhysicsBody& b) {
         break;
     }
     world.updateSingleAabb(&body);
-    if (isStatic && b.shape.present) Wake(body);
+    if (isStatic && Supports(b)) Wake(body);
     b.moved = true;
 }
 
