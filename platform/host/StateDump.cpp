@@ -78,7 +78,11 @@ json AnimatorJson(const Animator& a) {
     json j = json::object();
     for (auto& [k, v] : a.bools) j[k] = v;
     for (auto& [k, v] : a.floats) j[k] = R(v);
-    for (auto& [k, v] : a.layerWeights) j["layer" + std::to_string(k)] = R(v);
+    for (auto& [k, v] : a.layerWeights) {
+        std::string key("layer");
+        key.append(std::to_string(k));
+        j[key] = R(v);
+    }
     if (!a.layerWeights.count(1)) j["layer1"] = R(a.GetLayerWeight(1));
     return j;
 }
@@ -149,7 +153,7 @@ std::string DumpState(Scene& scene) {
         auto* e = o->Get<UIElement>();
         if (!e) continue;
         std::string key = o->name();
-        if (int n = ++seen[key]; n > 1) key += "#" + std::to_string(n);
+        if (int n = ++seen[key]; n > 1) key.append(1, '#').append(std::to_string(n));
         json j = json::object();
         j["active"] = o->activeInHierarchy();
         j["scale"] = V(o->localScale());

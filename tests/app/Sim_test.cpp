@@ -1,0 +1,117 @@
+// The simulator as a user meets it: the command line, its errors, and determinism.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SimRun {
+    int code;
+    std::string out, err;
+};
+
+SimRun Sim(const std::string& args) {
+    fs::path dir = fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string errFile = (dir / "stderr.txt").string();
+    std::string cmd = std::string(FENDRIX_BINARY) + " sim " + args + " 2>" + errFile;
+    SimRun r{0, "", ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(errFile);
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+fs::path TempFile(const std::string& name, const std::string& text) {
+    fs::path dir = fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path p = dir / name;
+    std::ofstream(p) << text;
+    return p;
+}
+
+TEST(SimCommandLine, BadInputGetsAClearErrorAndNonZeroExit) {
+    struct Case {
+        std::string args;
+        std::string expect;
+    };
+    const std::string badLine = TempFile("bad.jsonl", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2}\n"
+                                                      "\n{\"frame\": 2, \"pointer\": \"wiggle\", \"x\": 1, \"y\": 2}\n")
+                                    .string();
+    const std::string notJson = TempFile("notjson.jsonl", "{\"frame\": 3\n").string();
+    const std::string noElem = TempFile("noelem.jsonl", "{\"frame\": 2, \"press\": \"noSuchButton\"}\n").string();
+    const std::string badAd = TempFile("badad.jsonl", "{\"frame\": 2, \"ad\": \"maybe\"}\n").string();
+    const Case cases[] = {
+        {"--no-such-option", "--no-such-option"},
+        {"--script /no/such/file.jsonl", "cannot read script"},
+        {"--script " + badLine, "bad.jsonl:3: unknown pointer action \"wiggle\""},
+        {"--script " + notJson, "notjson.jsonl:1: not a JSON object"},
+        {"--script " + noElem + " --frames 5", "no active UI element \"noSuchButton\""},
+        {"--script " + badAd, "unknown ad outcome \"maybe\""},
+        {"--screen 12", "--screen must be WxH"},
+        {"--dump-every 10", "--dump-every needs --dump"},
+    };
+    for (const Case& c : cases) {
+        SimRun r = Sim(c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << "\nstderr: " << r.err;
+    }
+}
+
+TEST(SimCommandLine, SameSeedAndScriptGiveTheSameDump) {
+    const std::string script =
+        TempFile("run.jsonl", "{\"frame\": 80, \"pointer\": \"down\", \"x\": 270, \"y\": 800}\n"
+                              "{\"frame\": 81, \"pointer\": \"up\", \"x\": 270, \"y\": 800}\n"
+                              "{\"frame\": 100, \"pointer\": \"down\", \"x\": 270, \"y\": 800}\n"
+                              "{\"frame\": 110, \"pointer\": \"move\", \"x\": 350, \"y\": 800}\n"
+                              "{\"frame\": 130, \"pointer\": \"up\", \"x\": 350, \"y\": 800}\n")
+            .string();
+    SimRun a = Sim("--seed 7 --frames 240 --script " + script + " --dump -");
+    SimRun b = Sim("--seed 7 --frames 240 --script " + script + " --dump -");
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    ASSERT_GT(a.out.size(), 100u);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("\"frame\":240"), std::string::npos);
+}
+
+TEST(SimCommandLine, DumpEveryWritesJsonLines) {
+    SimRun r = Sim("--frames 30 --dump - --dump-every 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    int lines = 0;
+    std::istringstream in(r.out);
+    std::string l;
+    while (std::getline(in, l))
+        if (!l.empty()) ++lines;
+    EXPECT_EQ(lines, 3); // frames 10, 20, 30; the final state is the 30th
+}
+
+TEST(SimCommandLine, CorruptPrefsFileIsMovedAsideAndPlayStartsFromDefaults) {
+    fs::path prefs = TempFile("corrupt.sqlite", "this is not an SQLite file at all, just text............");
+    for (auto& e : fs::directory_iterator(prefs.parent_path()))
+        if (e.path().filename().string().rfind("corrupt.sqlite.corrupt", 0) == 0) fs::remove(e.path());
+    SimRun r = Sim("--frames 2 --prefs " + prefs.string() + " --dump -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    bool movedAside = false;
+    for (auto& e : fs::directory_iterator(prefs.parent_path()))
+        if (e.path().filename().string().rfind("corrupt.sqlite.corrupt", 0) == 0) movedAside = true;
+    EXPECT_TRUE(movedAside);
+    EXPECT_NE(r.out.find("\"level\":1"), std::string::npos);
+}
+
+} // namespace
