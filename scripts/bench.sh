@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the release preset and prints the benchmark figures: the Google Benchmark suite, the
+# physics reference scene as a whole process, start-up time of `fendrix sim --frames 1`, and peak
+# memory of a long simulator run. Figures are printed, never asserted.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target fendrix fendrix_bench
+bin=build/release/app/fendrix
+
+echo "== micro-benchmarks"
+build/release/bench/fendrix_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+
+echo "== physics reference scene"
+"$bin" bench physics
+"$bin" bench physics --ghost-runner
+
+echo "== start-up: fendrix sim --frames 1 (10 runs, ms)"
+for i in $(seq 10); do
+    s=$(date +%s%N); "$bin" sim --frames 1 >/dev/null; e=$(date +%s%N)
+    echo $(( (e - s) / 1000000 ))
+done | sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
+
+echo "== peak memory: fendrix sim --frames 3600"
+/usr/bin/time -f "peak RSS %M KB, %e s" "$bin" sim --frames 3600 >/dev/null
