@@ -34,6 +34,10 @@ class CameraFollow : public fx::BehaviourT<CameraFollow> {
         v("camerOffsetGirl", camerOffsetGirl);
     }
 
+    /// Physics step: the sideways follow, closing a share of the gap that shrinks with distance.
     void FixedUpdate() override;
+    /// Height and depth during the run, then the girl, run-up and final-flight framings, in order.
     void LateUpdate() override;
+    /// Ends the final-flight framing 0.65 s (scaled) after it began: the camera then holds still.
+    fx::Co ForAWhile();
 };

@@ -16,13 +16,13 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
     FX_BEHAVIOUR(MyCharacterController);
 
     // --- scene-set references to parts of the character and of the level ---
-    fx::Obj anim;          // object with the animator
+    fx::Obj anim; // object with the animator
     fx::Ref<CameraFollow> cameraFollow;
-    fx::Obj cloth;         // object with the outfit's cloth component
+    fx::Obj cloth; // object with the outfit's cloth component
     fx::Obj rig, mesh, rigPelvis, handSocket, bulletSocket, water;
     fx::Obj bombCountText; // UI text
     fx::Obj powerGO;
-    fx::Obj powerFill;     // UI image; its fill amount is the charged power
+    fx::Obj powerFill; // UI image; its fill amount is the charged power
     fx::Obj egletSpawn, eglet1, eglet2, crown, cannon, mainMusicLoop;
     fx::Material* eggMaterial = nullptr;
     std::vector<fx::Vec3> point{3, fx::Vec3(0)};          // final flight curve
@@ -32,8 +32,8 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
     fx::Obj castle, toExplodePos, cagePos;
 
     // --- scene-set templates ---
-    fx::Obj bomb, targetShow, plusText, minusText, destroyParticle, damagedParticle, castleExplode, getPowerUp,
-        diamondGet, bullet, particleExplode, area;
+    fx::Obj bomb, targetShow, plusText, minusText, destroyParticle, damagedParticle, castleExplode,
+        getPowerUp, diamondGet, bullet, particleExplode, area;
 
     // --- scene-set audio sources (objects with an audio source) ---
     fx::Obj bombCollectSound, hitSound, bombSound, gameEndSound, gameEndSound2, gameEndSound3, powerUp, crack,
@@ -205,4 +205,12 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
     void GetClosestEnemy();
     void Throw();
     void Bomb();
+
+    // --- finish sequences (the finish issue builds them; a stand-in meanwhile) ---
+    /// A fall off the track: waits while the character falls, then ends the run as a death.
+    fx::Co EndGameDrop();
+
+  private:
+    /// Losing balance on a beam: the fall to the left (towards -x) or to the right.
+    void StartFall(bool toLeft);
 };

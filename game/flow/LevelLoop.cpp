@@ -1,0 +1,218 @@
+// The controller's part of a run: the frame step (progress bar, the starting tap), the level end
+// with its progress advance and end screens, and the retry.
+#include "game/character/CameraFollow.h"
+#include "game/character/MissingRef.h"
+#include "game/character/MyCharacterController.h"
+#include "game/combat/CannonController.h"
+#include "game/flow/GameSetup.h"
+#include "game/services/AdMobScript.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/services/Platform.h"
+#include "platform/storage/PrefsStore.h"
+#include "platform/ui/UIElement.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kWho = "GameSetup";
+// The bar is full 28 units before the end piece's centre.
+constexpr float kProgressLead = 28.0f;
+constexpr float kMusicVolume = 0.65f;
+constexpr fx::Vec2 kEggCounterInRun{40, -20};
+constexpr float kScreenTweenSeconds = 0.25f;
+constexpr int kBonusCastle = 3;
+
+void Show(const fx::Obj& o, bool on, const char* field) {
+    if (o)
+        o->SetActive(on);
+    else
+        game::WarnMissing(kWho, field);
+}
+
+void PlaySound(const fx::Obj& o, const char* field) {
+    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
+    if (s)
+        s->Play();
+    else
+        game::WarnMissing(kWho, field);
+}
+
+void SetText(const fx::Obj& o, const std::string& text, const char* field) {
+    fx::UIElement* e = o ? o->Get<fx::UIElement>() : nullptr;
+    if (e)
+        e->SetText(text);
+    else
+        game::WarnMissing(kWho, field);
+}
+
+/// Pops an end screen up: shown, then scaled from where it is to 1.
+void PopUp(const fx::Obj& o, const char* field) {
+    if (!o) {
+        game::WarnMissing(kWho, field);
+        return;
+    }
+    o->SetActive(true);
+    fx::tween::Scale(o.get(), fx::Vec3(1), kScreenTweenSeconds);
+}
+
+/// One castle progress icon: child 0 still to come, 1 current, 2 done; exactly one is active.
+void SetIcon(const fx::Obj& icon, int state, const char* field) {
+    if (!icon) {
+        game::WarnMissing(kWho, field);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (fx::GameObject* c = icon->child(i)) c->SetActive(i == state);
+}
+
+void StoreInt(fx::Scene& s, const char* key, int value) {
+    fx::Platform* p = s.platformOrNull();
+    if (p && p->prefs)
+        p->prefs->SetInt(key, value);
+    else
+        game::WarnMissing(kWho, "prefs store");
+}
+
+} // namespace
+
+void GameSetup::Update() {
+    // 1. Upgrade hint arrows while the start screen is up: they come with the upgrade shop.
+    if (canStart) {
+    }
+
+    // 2. Progress bar: forward position over the distance to 28 units before the end piece.
+    MyCharacterController* ch = myCharacterController.get();
+    if (fx::GameObject* bar = progressBar.get()) {
+        if (auto* img = bar->Get<fx::UIElement>()) {
+            const float span = static_cast<float>(startSize) - kProgressLead;
+            const float z = character ? character->position().z : 0.0f;
+            img->image.fillAmount = span > 0 ? fx::Clamp01(z / span) : 0.0f;
+        }
+    }
+
+    // 3. The starting tap: a press this frame, off the UI, on the start screen, once the first
+    //    second is over. The cheap tests go first; the UI hit test walks every element.
+    if (input().GetMouseButtonDown(0) && canStart && !inputBlock && !IsPointerOverUIObject()) {
+        if (ch && ch->mainMusicLoop) {
+            fx::GameObject* music = ch->mainMusicLoop.get();
+            if (auto* src = music->Get<fx::AudioSource>()) src->volume = kMusicVolume;
+            if (playMusic) {
+                music->SetActive(true);
+                // Activation starts the loop from its beginning.
+                if (auto* src = music->Get<fx::AudioSource>()) src->Play();
+            }
+        } else {
+            game::WarnMissing(kWho, "mainMusicLoop");
+        }
+        canStart = false;
+        gameStarted = true;
+        Show(startButton, false, "startButton");
+        Show(attackSpeedButton, false, "attackSpeedButton");
+        Show(startBombCountButton, false, "startBombCountButton");
+        Show(areaEffectButton, false, "areaEffectButton");
+        Show(allUpgrades, false, "allUpgrades");
+        // The character starts moving with its next late update.
+        if (auto* rb = ch ? ch->go().Get<fx::Rigidbody>() : nullptr)
+            rb->setKinematic(false);
+        else
+            game::WarnMissing(kWho, "character's Rigidbody");
+        Show(inGameProgress, true, "inGameProgress");
+        Show(progressLevel, false, "progressLevel");
+        Show(openClothGO, false, "openClothGO");
+        Show(settingsButton, false, "settingsButton");
+        if (auto* e = eggCounter ? eggCounter->Get<fx::UIElement>() : nullptr)
+            e->anchoredPosition = kEggCounterInRun;
+        else
+            game::WarnMissing(kWho, "eggCounter");
+        Show(remotConfigThing, false, "remotConfigThing");
+        Show(remotConfightThingText, false, "remotConfightThingText");
+    }
+
+    // 4. Wardrobe progress animation and the save of "degree": they come with the wardrobe.
+    if (canUpgrade) {
+    }
+}
+
+void GameSetup::EndGame(bool onStart) {
+    // 1. The castle's big cannons stop firing.
+    for (fx::GameObject* o : scene().FindGameObjectsWithTag("bigCannon"))
+        if (auto* cc = o->GetBehaviour<CannonController>()) cc->canAttack = false;
+
+    MyCharacterController* ch = myCharacterController.get();
+    if (!ch) game::WarnMissing(kWho, "myCharacterController");
+    const bool won = ch && ch->gameWon;
+
+    // 2. A win advances the castle counters; the bonus castle leads to the next level.
+    if (!gameDied && won && !onStart) {
+        baseLevel += 1;
+        StoreInt(scene(), "baseLevel", baseLevel);
+        if (castleLevel < kBonusCastle) {
+            castleLevel += 1;
+        } else {
+            castleLevel = 0;
+            level += 1;
+            StoreInt(scene(), "level", level);
+        }
+        StoreInt(scene(), "castleLevel", castleLevel);
+    }
+
+    // 3. Castle icons: those before castleLevel done, its own current, the rest still to come.
+    //    Any stored value stays in range: 3 and above show all done, negatives all to come.
+    const fx::Obj* icons[3] = {&castle1Obj, &castle2Obj, &castle3Obj};
+    const char* names[3] = {"castle1Obj", "castle2Obj", "castle3Obj"};
+    for (int i = 0; i < 3; ++i)
+        SetIcon(*icons[i], i < castleLevel ? 2 : (i == castleLevel ? 1 : 0), names[i]);
+
+    // 4. The castle number.
+    SetText(levelText, "Castle " + std::to_string(baseLevel), "levelText");
+
+    // 5. The end screen.
+    if (!onStart) {
+        if (gameDied) {
+            Show(blackFilter, true, "blackFilter");
+            PopUp(failScreen, "failScreen");
+        }
+        if (won && !gameDied) {
+            Show(blackFilter, true, "blackFilter");
+            PopUp(gameFinishObj, "gameFinishObj");
+            SetText(resultText, "AWESOME!", "resultText");
+            PlaySound(win, "win");
+            if (claimNonVideoObj) claimNonVideoObj->setLocalScale(fx::Vec3(0));
+            FillRewardTexts(20, "CLAIM ");
+            StartCoroutine(NonVideoCor());
+        }
+        if (!won && !gameDied) {
+            PlaySound(loose, "loose");
+            Show(blackFilter, true, "blackFilter");
+            PopUp(gameFinishObj, "gameFinishObj");
+            const int left = castleEnemyCount - (ch ? ch->castlePlayerEnemyKill : 0);
+            SetText(resultText, "YOU FAILED \n " + std::to_string(left) + " LEFT!", "resultText");
+            if (claimNonVideoObj) claimNonVideoObj->setLocalScale(fx::Vec3(0));
+            FillRewardTexts(10, "GET ");
+            StartCoroutine(NonVideoCor());
+        }
+    }
+
+    // 6. The castle enemies removed are counted afresh for the next run.
+    if (ch) ch->killedCountDeleted = 0;
+}
+
+void GameSetup::RetryButton() {
+    StartCoroutine(GenerateWorldCor());
+    // No interstitial on the very first castle, nor once ads are removed.
+    if (!adsRemoved && baseLevel != 1) {
+        if (AdMobScript* ads = admobScript.get())
+            ads->ShowInterstitial();
+        else
+            game::WarnMissing(kWho, "admobScript");
+    }
+}
+
+fx::Co GameSetup::GenerateWorldCor() {
+    co_await fx::WaitSeconds(0.1);
+    GenerateWorld();
+    PlaySound(pop, "pop");
+}
