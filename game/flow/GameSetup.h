@@ -62,11 +62,12 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
 
     // --- screen before the run ---
     fx::Obj startButton, attackSpeedButton, startBombCountButton, areaEffectButton, allUpgrades, openClothGO,
-        settingsButton, progressLevel, levelShower, eggCounter, tapTap, remotConfigThing, remotConfightThingText;
+        settingsButton, progressLevel, levelShower, eggCounter, tapTap, remotConfigThing,
+        remotConfightThingText;
 
     // --- upgrade shop ---
-    fx::Obj attackSpeedPrice, startBombCountPrice, areaEffectPrice, upgradeEggPrice, upgradeGunPrice, attackSpeedText,
-        startBombCountText, areaEffectText, upgradeEggText, upgradeGunText, myCoinText;
+    fx::Obj attackSpeedPrice, startBombCountPrice, areaEffectPrice, upgradeEggPrice, upgradeGunPrice,
+        attackSpeedText, startBombCountText, areaEffectText, upgradeEggText, upgradeGunText, myCoinText;
     fx::Obj upgradeAttackSpeed, upgradeSize, upgradeAreaEffect, upgradeEgg, upgradeGun, attackSpeedDiamond,
         attackSpeedVideo;
 
@@ -74,23 +75,25 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     fx::Obj inGameProgress, progressBar;
 
     // --- level end ---
-    fx::Obj failScreen, blackFilter, gameFinishObj, resultText, claimNonVideoObj, claimNonVideoText, claimText,
-        powerMultText, manKillMultText, levelText, castle1Obj, castle2Obj, castle3Obj, adNotReady;
+    fx::Obj failScreen, blackFilter, gameFinishObj, resultText, claimNonVideoObj, claimNonVideoText,
+        claimText, powerMultText, manKillMultText, levelText, castle1Obj, castle2Obj, castle3Obj, adNotReady;
 
     // --- wardrobe ---
-    fx::Obj clothRewardObj, clothProgess, clothProgressText, getCloth, skipCloth, okCloth, myClothsGO, backButton, rt;
+    fx::Obj clothRewardObj, clothProgess, clothProgressText, getCloth, skipCloth, okCloth, myClothsGO,
+        backButton, rt;
 
     // --- settings ---
     fx::Obj settings, musicOn, musicOff, soundOn, soundOff, vibrationOn, vibrationOff;
 
     // --- sounds (objects with an audio source) ---
-    fx::Obj win, loose, rewardCloth, purchase, purchaseFail, pop, prize, saveTheGirlSound, saveTheGirlFailSound,
-        cageDownSound;
+    fx::Obj win, loose, rewardCloth, purchase, purchaseFail, pop, prize, saveTheGirlSound,
+        saveTheGirlFailSound, cageDownSound;
 
     // --- level build ---
     std::vector<fx::Obj> level00Maps, level0Maps, level1Maps, level2Maps, level3Maps, level4Maps, level5Maps,
         level6Maps, bonusMaps;
-    fx::Obj level00End, level0End, level1End, level2End, level3End, level4End, level5End, level6End, bonusFinish;
+    fx::Obj level00End, level0End, level1End, level2End, level3End, level4End, level5End, level6End,
+        bonusFinish;
     fx::Obj castleBase, bonusCastle;
     fx::Material* waterMaterial = nullptr;
     fx::Material* level1Material = nullptr;
@@ -265,6 +268,9 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     // --- level build, finish and theme (LevelGeneration.cpp) ---
     void GenerateWorld();
     void GenerateMap();
+    /// The level's track and obstacle colours and splash variant (once per chunk of an ordinary castle).
+    void ApplyTheme();
+    /// Water colours and sky for index level % 5 (any int is folded into 0..4).
     void ChangeEnviorment(int index);
     fx::Co DelayForBug();
     fx::Co VisibleBug();

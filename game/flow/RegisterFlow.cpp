@@ -1,9 +1,36 @@
 #include "game/GameModule.h"
-
+#include "game/character/MyCharacterController.h"
+#include "game/flow/ClothController.h"
+#include "game/flow/GameSetup.h"
 #include "platform/core/Registry.h"
 
 namespace game {
 
-void RegisterFlow() {}
+void RegisterFlow() {
+    auto& r = fx::Registry::Get();
+    r.RegisterBehaviour<GameSetup>();
+    r.RegisterBehaviour<ClothController>();
+    // Buttons and toggles of the start screen and the settings panel. A toggle's argument is
+    // "1"/"true" for on; anything else is off.
+    auto on = [](const std::string& a) { return a == "1" || a == "true"; };
+    r.RegisterMethod("GameSetup.SetMusic", [on](fx::Behaviour& b, const std::string& a) {
+        static_cast<GameSetup&>(b).SetMusic(on(a));
+    });
+    r.RegisterMethod("GameSetup.SetSound", [on](fx::Behaviour& b, const std::string& a) {
+        static_cast<GameSetup&>(b).SetSound(on(a));
+    });
+    r.RegisterMethod("GameSetup.SetVibration", [on](fx::Behaviour& b, const std::string& a) {
+        static_cast<GameSetup&>(b).SetVibration(on(a));
+    });
+    r.RegisterMethod("GameSetup.OpenSettings",
+                     [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).OpenSettings(); });
+    r.RegisterMethod("GameSetup.BackFromSettings", [](fx::Behaviour& b, const std::string&) {
+        static_cast<GameSetup&>(b).BackFromSettings();
+    });
+    r.RegisterMethod("GameSetup.RemoveAds",
+                     [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).RemoveAds(); });
+    r.RegisterMethod("GameSetup.RetryButton",
+                     [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).RetryButton(); });
+}
 
 } // namespace game

@@ -1,9 +1,15 @@
 #include "game/GameModule.h"
-
+#include "game/flow/GameSetup.h"
+#include "game/services/AdMobScript.h"
+#include "game/services/IARManager.h"
 #include "platform/core/Registry.h"
 
 namespace game {
 
-void RegisterServices() {}
+void RegisterServices() {
+    auto& r = fx::Registry::Get();
+    r.RegisterBehaviour<AdMobScript>();
+    r.RegisterBehaviour<IARManager>();
+}
 
 } // namespace game

@@ -1,0 +1,2 @@
+// CastleController has no behaviour of its own: the level build reads and activates its parts.
+#include "game/combat/CastleController.h"

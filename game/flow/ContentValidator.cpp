@@ -1,0 +1,178 @@
+#include "game/flow/ContentValidator.h"
+
+#include "game/combat/CannonController.h"
+#include "game/combat/CastleController.h"
+#include "game/flow/GameSetup.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The least a castle must hold for the castle numbers and the finish to work.
+constexpr int kMinCastleParts = 10;
+constexpr int kMinBigCannons = 3;
+
+// Which file under templates/ declares each top-level template, and which scene file holds the
+// game controller.
+struct Sources {
+    std::map<std::string, std::string> templateFile;
+    std::string gameSetupFile = "scene";
+
+    void Read(const std::string& contentDir) {
+        if (contentDir.empty()) return;
+        std::error_code ec;
+        for (const char* sub : {"templates", "scene"}) {
+            for (auto& e : fs::directory_iterator(fs::path(contentDir) / sub, ec)) {
+                if (e.path().extension() != ".json") continue;
+                std::ifstream in(e.path());
+                nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+                if (doc.is_discarded() || !doc.is_object()) continue;
+                const std::string file = (fs::path(sub) / e.path().filename()).string();
+                if (doc.contains("templates") && doc["templates"].is_array())
+                    for (const auto& t : doc["templates"])
+                        if (t.is_object() && t.contains("name") && t["name"].is_string())
+                            templateFile[t["name"].get<std::string>()] = file;
+                if (doc.contains("objects") && doc["objects"].is_array())
+                    for (const auto& o : doc["objects"])
+                        if (o.is_object() && o.value("name", "") == "GameSetup") gameSetupFile = file;
+            }
+        }
+    }
+    std::string FileOf(const fx::GameObject* templ) const {
+        auto it = templateFile.find(templ->name());
+        return it == templateFile.end() ? "templates" : it->second;
+    }
+};
+
+bool HasTriggerTagged(const fx::GameObject* o, const std::string& tag) {
+    for (const fx::GameObject* c : o->children()) {
+        const auto* col = c->Get<fx::Collider>();
+        if (c->CompareTag(tag) && col && col->isTrigger) return true;
+        if (HasTriggerTagged(c, tag)) return true;
+    }
+    return false;
+}
+
+void CollectTagged(const fx::GameObject* o, const std::string& tag, std::vector<const fx::GameObject*>& out) {
+    for (const fx::GameObject* c : o->children()) {
+        if (c->CompareTag(tag)) out.push_back(c);
+        CollectTagged(c, tag, out);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ValidateContent(fx::Scene& scene, const std::string& contentDir) {
+    std::vector<std::string> out;
+    Sources src;
+    src.Read(contentDir);
+
+    fx::GameObject* gsObj = scene.Find("GameSetup");
+    GameSetup* gs = gsObj ? gsObj->GetBehaviour<GameSetup>() : nullptr;
+    if (!gs) {
+        out.push_back(src.gameSetupFile +
+                      ": /GameSetup: no scene object \"GameSetup\" with a GameSetup behaviour");
+        return out;
+    }
+    auto fault = [&](const std::string& file, const std::string& object, const std::string& msg) {
+        out.push_back(file + ": " + object + ": " + msg);
+    };
+    auto missing = [&](const char* field) {
+        fault(src.gameSetupFile, "/GameSetup", std::string("GameSetup.") + field + " is not set");
+    };
+
+    // --- chunk pools ---
+    const std::pair<const char*, const std::vector<fx::Obj>*> pools[] = {
+        {"level00Maps", &gs->level00Maps}, {"level0Maps", &gs->level0Maps}, {"level1Maps", &gs->level1Maps},
+        {"level2Maps", &gs->level2Maps},   {"level3Maps", &gs->level3Maps}, {"level4Maps", &gs->level4Maps},
+        {"level5Maps", &gs->level5Maps},   {"level6Maps", &gs->level6Maps}, {"bonusMaps", &gs->bonusMaps},
+    };
+    for (const auto& [name, pool] : pools) {
+        if (pool->empty()) {
+            fault(src.gameSetupFile, "/GameSetup", std::string("GameSetup.") + name + " is an empty pool");
+            continue;
+        }
+        for (std::size_t i = 0; i < pool->size(); ++i) {
+            const fx::GameObject* t = (*pool)[i].get();
+            if (!t) {
+                fault(src.gameSetupFile, "/GameSetup",
+                      std::string("GameSetup.") + name + "[" + std::to_string(i) + "] is not set");
+                continue;
+            }
+            const std::string where = "/" + t->name();
+            const float z = t->localScale().z;
+            if (z != 1.0f && z != 3.0f)
+                fault(src.FileOf(t), where,
+                      "chunk in " + std::string(name) + " has forward scale " + std::to_string(z) +
+                          " (must be 1 or 3)");
+            if (!t->CompareTag("Map"))
+                fault(src.FileOf(t), where, "chunk in " + std::string(name) + " is not tagged \"Map\"");
+        }
+    }
+
+    // --- end pieces ---
+    const std::pair<const char*, const fx::Obj*> ends[] = {
+        {"level00End", &gs->level00End}, {"level0End", &gs->level0End}, {"level1End", &gs->level1End},
+        {"level2End", &gs->level2End},   {"level3End", &gs->level3End}, {"level4End", &gs->level4End},
+        {"level5End", &gs->level5End},   {"level6End", &gs->level6End}, {"bonusFinish", &gs->bonusFinish},
+    };
+    for (const auto& [name, ref] : ends) {
+        const fx::GameObject* t = ref->get();
+        if (!t) {
+            missing(name);
+            continue;
+        }
+        const std::string where = "/" + t->name();
+        if (!t->CompareTag("Map")) fault(src.FileOf(t), where, "end piece is not tagged \"Map\"");
+        for (const char* tag : {"speedUp", "speedDown"})
+            if (!HasTriggerTagged(t, tag))
+                fault(src.FileOf(t), where, std::string("end piece has no \"") + tag + "\" trigger volume");
+    }
+
+    // --- castles ---
+    if (const fx::GameObject* c = gs->castleBase.get()) {
+        const std::string where = "/" + c->name();
+        for (int i : {0, 1, 3})
+            if (!c->child(i)) fault(src.FileOf(c), where, "castle has no child " + std::to_string(i));
+        const auto* cc = c->GetBehaviour<CastleController>();
+        if (!cc) {
+            fault(src.FileOf(c), where, "castle has no CastleController");
+        } else {
+            int parts = 0;
+            for (const fx::Obj& p : cc->parts)
+                parts += p ? 1 : 0;
+            if (parts < kMinCastleParts)
+                fault(src.FileOf(c), where,
+                      "castle has " + std::to_string(parts) + " parts (at least " +
+                          std::to_string(kMinCastleParts) + " needed)");
+        }
+        std::vector<const fx::GameObject*> cannons;
+        CollectTagged(c, "bigCannon", cannons);
+        int withController = 0;
+        for (const fx::GameObject* g : cannons)
+            withController += g->GetBehaviour<CannonController>() ? 1 : 0;
+        if (withController < kMinBigCannons)
+            fault(src.FileOf(c), where,
+                  "castle has " + std::to_string(withController) + " \"bigCannon\" cannons (at least " +
+                      std::to_string(kMinBigCannons) + " needed)");
+    } else {
+        missing("castleBase");
+    }
+    if (const fx::GameObject* c = gs->bonusCastle.get()) {
+        for (int i : {0, 1})
+            if (!c->child(i))
+                fault(src.FileOf(c), "/" + c->name(), "bonus castle has no child " + std::to_string(i));
+    } else {
+        missing("bonusCastle");
+    }
+    return out;
+}

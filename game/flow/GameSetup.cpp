@@ -1,0 +1,230 @@
+// The game controller's start-up, the settings toggles, the banner removal, the pointer-over-UI
+// test and the wardrobe steps that start-up needs.
+#include "game/flow/GameSetup.h"
+
+#include "game/character/CameraFollow.h"
+#include "game/character/MyCharacterController.h"
+#include "game/flow/SceneRefs.h"
+#include "game/services/VibratorManager.h"
+#include "platform/core/Scene.h"
+#include "platform/services/Platform.h"
+#include "platform/storage/PrefsStore.h"
+#include "platform/ui/UIElement.h"
+
+using Kind = fx::PrefsStore::Kind;
+
+bool GameSetup::playVibration = false;
+
+namespace {
+
+// True when the key holds an int. A key stored with another kind (say "level" as text, from an
+// edited file) counts as absent and is logged once, like PrefsStore's own reads do.
+bool HasInt(const fx::PrefsStore& prefs, const char* key) {
+    if (prefs.HasKeyOfKind(key, Kind::Int)) return true;
+    if (prefs.HasKey(key))
+        fx::LogWarning(std::string("prefs: key \"") + key + "\" is stored as " +
+                       fx::PrefsStore::KindName(prefs.KindOf(key)) + ", not int: read as absent");
+    return false;
+}
+
+// Stores a setting flag as 1 or 0.
+void StoreFlag(fx::Scene& scene, const char* key, bool on) {
+    if (fx::PrefsStore* p = scene.platform().prefs) p->SetInt(key, on ? 1 : 0);
+}
+
+} // namespace
+
+void GameSetup::Start() {
+    fx::Scene& s = scene();
+    // 1. Sixty frames per second.
+    s.targetFrameRate = 60;
+    // 2. Only vibrates when the switch is already on (not on a fresh start: it is still false).
+    VibratorManager::GeneralInGame::LastSecondsVibration();
+
+    fx::PrefsStore* prefsPtr = s.platformOrNull() ? s.platform().prefs : nullptr;
+    if (!prefsPtr) {
+        flow::WarnMissing("prefs store");
+    } else {
+        fx::PrefsStore& prefs = *prefsPtr;
+        // 3. Settings. An absent "Sound"/"Music" leaves the scene's setting and icons as they are.
+        if (HasInt(prefs, "Sound")) SetSound(prefs.GetInt("Sound") == 1);
+        if (HasInt(prefs, "Music")) SetMusic(prefs.GetInt("Music") == 1);
+        if (HasInt(prefs, "Vibration"))
+            SetVibration(prefs.GetInt("Vibration") == 1);
+        else
+            playVibration = true;
+
+        // 4. Wardrobe progress and the owned list.
+        degree = prefs.GetInt("degree", 0);
+        clothIndex = prefs.GetInt("clothIndex", 0);
+        if (prefs.HasKeyOfKind("clothIndex", Kind::Int)) OpenExistingCloths();
+
+        // 5. Worn items; an index outside the owned list is ignored by the equip steps.
+        if (HasInt(prefs, "equipedHair")) {
+            equipedIndexHair = prefs.GetInt("equipedHair");
+            EntranceEquipHair(equipedIndexHair);
+        }
+        if (HasInt(prefs, "equipedCloth")) {
+            equipIndexCloth = prefs.GetInt("equipedCloth");
+            EntranceEquipCloth(equipIndexCloth);
+        }
+
+        // 6, 7. Coins and the level counters; a stored level 0 counts as absent.
+        myCoin = prefs.GetInt("myCoin", 0);
+        if (int stored = prefs.GetInt("level", 0); stored != 0) level = stored;
+        castleLevel = prefs.GetInt("castleLevel", 0);
+        if (HasInt(prefs, "baseLevel")) baseLevel = prefs.GetInt("baseLevel");
+    }
+
+    // 8. The character's upgrade levels, then 9. the shop texts.
+    MyCharacterController* ch = myCharacterController.get();
+    if (!ch) flow::WarnMissing("GameSetup.myCharacterController");
+    float attackSpeed = 0, areaOfEffect = 0;
+    int startBombCount = 3;
+    bool eggUpgrade = false, gunUpgrade = false;
+    if (prefsPtr) {
+        fx::PrefsStore& prefs = *prefsPtr;
+        attackSpeed = prefs.GetFloat("attackSpeed", 0.0f);
+        areaOfEffect = prefs.GetFloat("areaOfEffect", 0.0f);
+        eggUpgrade = prefs.GetInt("startPowerUpEgg", 0) == 1;
+        gunUpgrade = prefs.GetInt("startPowerUpGun", 0) == 1;
+        // A stored 0 counts as absent: three eggs at the start.
+        if (int stored = prefs.GetInt("startBombCount", 0); stored != 0) startBombCount = stored;
+    }
+    if (eggUpgrade) {
+        flow::SetText(upgradeEggText, "+2 Egg, 15s", "GameSetup.upgradeEggText");
+        flow::SetText(upgradeEggPrice, "MAX", "GameSetup.upgradeEggPrice");
+    }
+    if (gunUpgrade) {
+        flow::SetText(upgradeGunText, "2 Bullet, 8s", "GameSetup.upgradeGunText");
+        flow::SetText(upgradeGunPrice, "MAX", "GameSetup.upgradeGunPrice");
+    }
+    if (ch) {
+        ch->attackSpeed = attackSpeed;
+        ch->areaOfEffect = areaOfEffect;
+        ch->eggUpgrade = eggUpgrade;
+        ch->gunUpgrade = gunUpgrade;
+        ch->startBombCount = startBombCount;
+    }
+    flow::SetText(myCoinText, std::to_string(myCoin), "GameSetup.myCoinText");
+    flow::SetText(attackSpeedText, "Level " + flow::FormatNumber(attackSpeed + 1),
+                  "GameSetup.attackSpeedText");
+    flow::SetText(attackSpeedPrice, flow::FormatNumber((attackSpeed + 1) * 200),
+                  "GameSetup.attackSpeedPrice");
+    flow::SetText(startBombCountText, "Level " + std::to_string(startBombCount - 2),
+                  "GameSetup.startBombCountText");
+    flow::SetText(startBombCountPrice, std::to_string(startBombCount * 2000 - 4000),
+                  "GameSetup.startBombCountPrice");
+    flow::SetText(areaEffectText, "Level " + flow::FormatNumber(areaOfEffect + 1),
+                  "GameSetup.areaEffectText");
+    flow::SetText(areaEffectPrice, flow::FormatNumber((areaOfEffect + 1) * 2000),
+                  "GameSetup.areaEffectPrice");
+
+    // 10. Upgrades onto the character, 11. the first level, 12. the tap block for one second.
+    if (ch) ch->Upgrade();
+    GenerateWorld();
+    StartCoroutine(littleDelayOnStart());
+}
+
+fx::Co GameSetup::littleDelayOnStart() {
+    co_await fx::WaitSeconds(1);
+    inputBlock = false;
+}
+
+void GameSetup::SetMusic(bool open) {
+    playMusic = open;
+    flow::Show(musicOn, open, "GameSetup.musicOn");
+    flow::Show(musicOff, !open, "GameSetup.musicOff");
+    StoreFlag(scene(), "Music", open);
+    if (entrance) flow::PlaySound(pop, "GameSetup.pop");
+}
+
+void GameSetup::SetSound(bool open) {
+    playSound = open;
+    flow::Show(soundOn, open, "GameSetup.soundOn");
+    flow::Show(soundOff, !open, "GameSetup.soundOff");
+    scene().listenerVolume = open ? 1.0f : 0.0f;
+    StoreFlag(scene(), "Sound", open);
+    if (entrance) flow::PlaySound(pop, "GameSetup.pop");
+}
+
+void GameSetup::SetVibration(bool open) {
+    playVibration = open;
+    flow::Show(vibrationOn, open, "GameSetup.vibrationOn");
+    flow::Show(vibrationOff, !open, "GameSetup.vibrationOff");
+    StoreFlag(scene(), "Vibration", open);
+    if (entrance) flow::PlaySound(pop, "GameSetup.pop");
+}
+
+void GameSetup::OpenSettings() {
+    entrance = true;
+    flow::PlaySound(pop, "GameSetup.pop");
+    flow::Show(settings, true, "GameSetup.settings");
+}
+
+void GameSetup::BackFromSettings() {
+    flow::PlaySound(pop, "GameSetup.pop");
+    flow::Show(settings, false, "GameSetup.settings");
+}
+
+void GameSetup::RemoveAds() {
+    if (AdMobScript* ads = admobScript.get())
+        ads->DisableBanner();
+    else
+        flow::WarnMissing("GameSetup.admobScript");
+    adsRemoved = true;
+}
+
+bool GameSetup::IsPointerOverUIObject() {
+    fx::Scene* s = fx::Scene::currentOrNull();
+    if (!s) return false;
+    return !fx::RaycastAll(*s, s->input().mousePosition()).empty();
+}
+
+// --- wardrobe at start-up ---
+
+void GameSetup::OpenExistingCloths() {
+    // A stored count beyond the list of items (an edited file) owns every item there is.
+    const int n = std::min<int>(clothIndex, static_cast<int>(allCloths.size()));
+    for (int i = 0; i < n; ++i) {
+        ClothController* c = allCloths[static_cast<std::size_t>(i)].get();
+        if (!c) {
+            flow::WarnMissing("GameSetup.allCloths[" + std::to_string(i) + "]");
+            continue;
+        }
+        myCloths.push_back(allCloths[static_cast<std::size_t>(i)]);
+        fx::GameObject* b = c->button.get();
+        if (fx::GameObject* owned = b ? b->child(0) : nullptr)
+            owned->SetActive(true);
+        else
+            flow::WarnMissing("ClothController.button child 0");
+    }
+}
+
+namespace {
+
+// Deactivates (or activates) the item as worn and its worn marker (child 1 of its button).
+void Wear(ClothController& c, bool on) {
+    if (fx::GameObject* g = c.GO.get()) g->SetActive(on);
+    if (fx::GameObject* b = c.button.get())
+        if (fx::GameObject* marker = b->child(1)) marker->SetActive(on);
+}
+
+// Puts on owned item `index` of the given kind at start-up; nothing is stored.
+bool EntranceEquip(std::vector<fx::Ref<ClothController>>& myCloths, int index, bool clothKind) {
+    if (index < 0 || index >= static_cast<int>(myCloths.size())) return false;
+    for (auto& r : myCloths)
+        if (ClothController* c = r.get(); c && c->cloth == clothKind) Wear(*c, false);
+    if (ClothController* c = myCloths[static_cast<std::size_t>(index)].get()) Wear(*c, true);
+    return true;
+}
+
+} // namespace
+
+void GameSetup::EntranceEquipHair(int index) {
+    if (EntranceEquip(myCloths, index, false)) equipedIndexHair = index;
+}
+
+void GameSetup::EntranceEquipCloth(int index) {
+    if (EntranceEquip(myCloths, index, true)) equipIndexCloth = index;
+}
