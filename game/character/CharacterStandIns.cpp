@@ -1,30 +1,10 @@
-// Stand-ins for the character's operations that the combat, contact and finish work builds:
-// just enough for the calls of the run to be made. This whole file is replaced when they land.
+// Stand-ins for the character's operations that the contact and finish work builds: just enough
+// for the calls of the run to be made. This whole file is replaced when they land.
 #include "game/character/MyCharacterController.h"
 
-#include "game/character/CameraFollow.h"
 #include "game/flow/GameSetup.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/UIElement.h"
-
-#include <string>
-
-// The plain count change and its text; the full version (size, crown, death, sounds, floating
-// texts, the freeze in the final flight) comes with combat.
-void MyCharacterController::Count(int count, bool /*damage*/, bool /*ball*/) {
-    bombCount += count;
-    if (fx::GameObject* t = bombCountText.get())
-        if (auto* ui = t->Get<fx::UIElement>()) ui->SetText(std::to_string(bombCount));
-}
-
-// Targeting comes with combat.
-void MyCharacterController::GetClosestEnemy() {}
-
-// The throw (eggs, markers, the spent egg) comes with combat.
-void MyCharacterController::Throw() {}
-
-// The castle blast (power, radius, pushes, the hand-over to the finish) comes with combat.
-void MyCharacterController::Bomb() {}
+#include "platform/physics/Rigidbody.h"
 
 // Trigger contacts (pickups, beams, jumps, kill zones, the run-up) come with the contacts work.
 void MyCharacterController::OnTriggerEnter(fx::GameObject& /*other*/) {}
@@ -36,4 +16,34 @@ fx::Co MyCharacterController::EndGameDrop() {
     if (!gs) co_return;
     gs->gameDied = true;
     gs->EndGame(false);
+}
+
+// Death by running out of eggs: the character vanishes and the run ends as a death 1 s later. The
+// sounds, effect and haptic come from Count before this starts.
+fx::Co MyCharacterController::EndGameDie() {
+    if (!gs || gs->gameDied) co_return;
+    if (mainMusicLoop) mainMusicLoop->SetActive(false);
+    gs->gameDied = true;
+    if (mesh) mesh->SetActive(false);
+    if (rig) rig->SetActive(false);
+    for (const fx::Obj* e : {&eglet1, &eglet2})
+        if (fx::GameObject* g = e->get()) {
+            g->setLocalScale(fx::Vec3(0));
+            g->SetActive(false);
+        }
+    if (egletSpawn) egletSpawn->SetActive(false);
+    if (auto* rb = go().Get<fx::Rigidbody>()) {
+        rb->setVelocity(fx::Vec3(0));
+        rb->setAngularVelocity(fx::Vec3(0));
+        rb->setKinematic(true);
+    }
+    co_await fx::WaitSeconds(1.0);
+    if (gs) gs->EndGame(false);
+}
+
+// The finish sequences after the castle blast (bonus result, girl saved or not) come later;
+// meanwhile the level ends 3 s after the blast.
+fx::Co MyCharacterController::EndGame() {
+    co_await fx::WaitSeconds(3.0);
+    if (gs) gs->EndGame(false);
 }

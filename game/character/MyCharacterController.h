@@ -202,9 +202,24 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
     void Upgrade();
     /// The single place the egg count changes.
     void Count(int count, bool damage, bool ball);
+    /// Picks the nearest unmarked enemy ahead within 15 units and raises "attack" for it.
     void GetClosestEnemy();
+    /// The throw clip's event: one, two or three eggs at the target, one egg spent.
     void Throw();
+    /// The castle blast: the power bar's force over a radius grown by the eggs carried.
     void Bomb();
+    /// Shows the held egg again 0.2 s after a throw.
+    fx::Co spawnBack();
+    /// Shrinks a floating count text away and removes it.
+    fx::Co EaseFinishPlusText(fx::Obj text);
+    /// Removes a castle enemy 1.5 s after the blast flung it.
+    fx::Co SplashDelay(fx::Obj rb);
+    /// Brings time back to full speed after the blast and starts the finish.
+    fx::Co timeScaleChange();
+    /// The finish after the castle blast.
+    fx::Co EndGame();
+    /// Death by running out of eggs.
+    fx::Co EndGameDie();
 
     // --- finish sequences (the finish issue builds them; a stand-in meanwhile) ---
     /// A fall off the track: waits while the character falls, then ends the run as a death.

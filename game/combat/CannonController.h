@@ -1,7 +1,7 @@
 #pragma once
 // A castle cannon (tagged "bigCannon"): fires cannon balls down the track while `canAttack` is set.
-// The level build marks some cannons to fire fire balls by castle number. The firing itself comes
-// with the combat work; for now the cannon carries its data only.
+// The level build marks some cannons to fire fire balls by castle number. The interval is drawn
+// once from a range that narrows with the level; from level 4 on the first ball leaves at once.
 #include "platform/core/Behaviour.h"
 
 class GameSetup;
@@ -27,6 +27,11 @@ class CannonController : public fx::BehaviourT<CannonController> {
         v("gs", gs);
         v("fireBall", fireBall);
     }
+
+    /// Finds the game controller and draws the firing interval by level.
+    void Start() override;
+    /// Fires a ball and a muzzle flash whenever the interval has passed, while `canAttack`.
+    void Update() override;
 
   private:
     float time = 0; // firing interval in seconds, drawn at set-up

@@ -1,0 +1,398 @@
+// The character's fighting: targeting, the throw with its eggs and markers, the egg count (the
+// single place it changes), the floating count texts, and the castle blast with its hand-over to
+// the finish.
+#include "game/character/MyCharacterController.h"
+
+#include "game/character/MissingRef.h"
+#include "game/character/TextController.h"
+#include "game/combat/BombController.h"
+#include "game/combat/CannonController.h"
+#include "game/combat/EnemyController.h"
+#include "game/flow/GameSetup.h"
+#include "game/services/AdMobScript.h"
+#include "game/services/VibratorManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/model/MeshRenderer.h"
+#include "platform/ui/UIElement.h"
+
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr const char* kWho = "MyCharacterController";
+// Targeting: enemies within 15 units and more than 1 unit ahead along the track.
+constexpr float kReach = 15.0f;
+constexpr float kMinAhead = 1.0f;
+constexpr float kTurnRate = 6.0f;
+constexpr float kIdleLookAhead = 5.0f;
+constexpr float kMarkerSeconds = 0.6f;
+constexpr float kHeldEggScale = 0.6f;
+// Each egg carried adds 0.04 per axis to the character's size, up to 24 eggs.
+constexpr float kGrowthPerEgg = 0.04f;
+constexpr int kLargestGrowth = 24;
+constexpr int kCrownCount = 25;
+constexpr int kClothOutfit = 6; // the outfit with cloth simulation, re-seated after a size change
+// Floating count texts.
+constexpr float kTextSpreadX = 0.2f;
+constexpr float kTextLow = 1.2f, kTextHigh = 1.4f;
+constexpr float kTextBehind = 1.2f;
+constexpr float kTextTilt = 25.0f;
+constexpr float kTextScale = 0.16f;
+// The castle blast: the power bar's fill times 2000; 3 units of radius plus 0.2 per egg.
+constexpr float kFullPower = 2000.0f;
+constexpr float kBaseRadius = 3.0f;
+constexpr float kRadiusPerEgg = 0.2f;
+constexpr float kBlastLift = 3.0f;
+constexpr float kCannonExtraRadius = 1.5f;
+constexpr int kBonusCastle = 3;
+constexpr int kDiamondCoins = 100;
+
+fx::Animator* AnimOf(const fx::Obj& anim) {
+    fx::GameObject* o = anim.get();
+    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
+    if (!a) game::WarnMissing(kWho, "anim");
+    return a;
+}
+
+void SetAttack(const fx::Obj& anim, bool on) {
+    if (fx::Animator* a = AnimOf(anim)) a->SetBool("attack", on);
+}
+
+bool AttackOn(const fx::Obj& anim) {
+    fx::Animator* a = AnimOf(anim);
+    return a && a->GetBool("attack");
+}
+
+void PlaySound(const fx::Obj& o, const char* field) {
+    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
+    if (s)
+        s->Play();
+    else
+        game::WarnMissing(kWho, field);
+}
+
+void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
+    if (o)
+        o->SetActive(on);
+    else
+        game::WarnMissing(kWho, field);
+}
+
+void ShowText(const fx::Obj& o, const std::string& text, const char* field) {
+    fx::UIElement* e = o ? o->Get<fx::UIElement>() : nullptr;
+    if (e)
+        e->SetText(text);
+    else
+        game::WarnMissing(kWho, field);
+}
+
+bool Marked(fx::GameObject& enemy) {
+    auto* e = enemy.GetBehaviour<EnemyController>();
+    return !e || e->getting; // an "Enemy" without its behaviour is never a target
+}
+
+// The physics body changes the castle blast makes on what it throws loose.
+void Loosen(fx::GameObject& o, float destroyAfter, fx::Behaviour& by) {
+    if (auto* rb = o.Get<fx::Rigidbody>())
+        rb->setUseGravity(true);
+    else
+        game::WarnMissing(kWho, "Rigidbody on a castle piece");
+    if (auto* c = o.Get<fx::Collider>())
+        c->setTrigger(false);
+    else
+        game::WarnMissing(kWho, "Collider on a castle piece");
+    if (destroyAfter > 0) by.Destroy(&o, destroyAfter);
+}
+
+} // namespace
+
+void MyCharacterController::GetClosestEnemy() {
+    fx::GameObject& self = go();
+    const fx::Vec3 p = self.position();
+    float best = std::numeric_limits<float>::infinity();
+    for (fx::GameObject* e : scene().FindGameObjectsWithTag("Enemy")) {
+        const float d = fx::Distance(e->position(), p);
+        // Strictly nearer: of two at the same distance the one listed first stays.
+        if (d < best && !Marked(*e) && d <= kReach && e->position().z - p.z > kMinAhead) {
+            tMin = e->handle();
+            best = d;
+        }
+    }
+    const bool steady = denge || droppingDown || saveTheGirl;
+    fx::GameObject* t = tMin.get();
+    if (!t) {
+        if (!steady) {
+            const fx::Vec3 ahead(p.x, 0, p.z + kIdleLookAhead);
+            self.setRotation(fx::Slerp(self.rotation(), fx::LookRotation(ahead - p, fx::kUp), kTurnRate * deltaTime()));
+        }
+        SetAttack(anim, false);
+    } else if (bombCount < 1) {
+        SetAttack(anim, false);
+        return;
+    } else if (!AttackOn(anim) && !force && fx::Distance(t->position(), p) <= kReach &&
+               t->position().z - p.z > kMinAhead && !Marked(*t) && !powerUp_cannon && !droppingDown && !denge) {
+        SetAttack(anim, true);
+        if (!steady)
+            self.setRotation(
+                fx::Slerp(self.rotation(), fx::LookRotation(t->position() - p, fx::kUp), kTurnRate * deltaTime()));
+    }
+    if (bombCount < 1) SetAttack(anim, false);
+}
+
+void MyCharacterController::Throw() {
+    fx::GameObject* t = tMin.get();
+    if (!t || bombCount == 0) {
+        SetAttack(anim, false);
+        return;
+    }
+    if (fx::GameObject* held = egletSpawn.get()) {
+        held->SetActive(false);
+        held->setLocalScale(fx::Vec3(0));
+    }
+    if (auto* e = t->GetBehaviour<EnemyController>()) e->MakeGetting(true);
+
+    const fx::Vec3 tp = t->position();
+    auto marker = [&](fx::Vec3 at) {
+        if (!targetShow) {
+            game::WarnMissing(kWho, "targetShow");
+            return;
+        }
+        Destroy(Instantiate(targetShow.get(), at), kMarkerSeconds);
+    };
+    auto egg = [&](fx::Vec3 offset, fx::Vec3 aimOffset) {
+        fx::GameObject* hand = handSocket.get();
+        if (!bomb || !hand) {
+            game::WarnMissing(kWho, "bomb or handSocket");
+            return;
+        }
+        fx::GameObject* b = Instantiate(bomb.get(), hand->position() + offset);
+        if (auto* bc = b->GetBehaviour<BombController>()) {
+            bc->target = tp + aimOffset;
+            bc->targetGO = t->handle();
+        } else {
+            game::WarnMissing(kWho, "BombController on bomb");
+        }
+    };
+    egg(fx::Vec3(0), fx::Vec3(0));
+    if (powerUp_twoBomb && eggUpgrade) {
+        egg(fx::Vec3(0.1f, 0.1f, 0), fx::Vec3(1, 0, 3));
+        marker(tp + fx::Vec3(1, 0, 3));
+        egg(fx::Vec3(-0.1f, -0.1f, 0), fx::Vec3(-1, 0, 3));
+        marker(tp + fx::Vec3(-1, 0, 3));
+    } else if (powerUp_twoBomb) {
+        egg(fx::Vec3(0.1f, 0.1f, 0), fx::Vec3(0, 0, 3));
+        marker(tp + fx::Vec3(0, 0, 3));
+    }
+    StartCoroutine(spawnBack());
+    // One egg is spent per throw, however many fly.
+    Count(-1, false, false);
+    marker(tp);
+    SetAttack(anim, false);
+}
+
+fx::Co MyCharacterController::spawnBack() {
+    co_await fx::WaitSeconds(0.2);
+    if (bombCount > 0 && !powerUp_cannon)
+        if (fx::GameObject* held = egletSpawn.get()) {
+            held->SetActive(true);
+            fx::tween::Scale(held, fx::Vec3(kHeldEggScale), 0.1f);
+        }
+}
+
+void MyCharacterController::Count(int count, bool damage, bool ball) {
+    (void)ball; // the touched balls say so, but it changes nothing here
+    if (jump) return; // the final flight freezes the count
+    bombCount += count;
+    ShowText(bombCountText, std::to_string(bombCount), "bombCountText");
+    fx::GameObject& self = go();
+    const fx::Vec3 s = self.localScale();
+    fx::Vec3 grown = s;
+
+    fx::GameObject* text = nullptr;
+    auto spawnText = [&](const fx::Obj& templ, const char* field) -> fx::GameObject* {
+        if (!templ) {
+            game::WarnMissing(kWho, field);
+            return nullptr;
+        }
+        const fx::Vec3 p = self.position();
+        const float a = scene().random().Range(-kTextSpreadX, kTextSpreadX);
+        const float b = scene().random().Range(kTextLow, kTextHigh);
+        return Instantiate(templ.get(), fx::Vec3(p.x + a, p.y + b, p.z - kTextBehind), fx::Euler(kTextTilt, 0, 0));
+    };
+    if (count >= 1) {
+        PlaySound(bombCollectSound, "bombCollectSound");
+        SetActiveIf(crown, bombCount >= kCrownCount, "crown");
+        VibratorManager::GeneralInGame::Collect();
+        if (bombCount == 1)
+            if (fx::GameObject* held = egletSpawn.get()) {
+                if (!powerUp_cannon) held->SetActive(true);
+                fx::tween::Scale(held, fx::Vec3(kHeldEggScale), 0.1f);
+            }
+        text = spawnText(plusText, "plusText");
+        grown = s + fx::Vec3(kGrowthPerEgg);
+        if (bombCount == kCrownCount) PlaySound(kingSound, "kingSound");
+    } else {
+        text = spawnText(minusText, "minusText");
+        if (text)
+            if (fx::GameObject* label = text->child(0))
+                if (auto* ui = label->Get<fx::UIElement>()) ui->SetText(std::to_string(count));
+        grown = s + static_cast<float>(count) * fx::Vec3(kGrowthPerEgg);
+    }
+    if (text) {
+        fx::tween::Scale(text, fx::Vec3(kTextScale), 0.2f, fx::Ease::OutCubic);
+        StartCoroutine(EaseFinishPlusText(text->handle()));
+        if (auto* tc = text->GetBehaviour<TextController>()) tc->toFollow = self.handle();
+    }
+
+    // From 25 eggs on the character keeps the size it had with 24.
+    if (bombCount <= kLargestGrowth) {
+        if (gs && gs->equipIndexCloth == kClothOutfit)
+            if (fx::Cloth* c = cloth ? cloth->Get<fx::Cloth>() : nullptr) {
+                c->SetEnabled(false);
+                c->SetEnabled(true);
+            }
+        self.setLocalScale(grown);
+        SetActiveIf(crown, false, "crown");
+        if (bombCount == 0) SetActiveIf(egletSpawn, false, "egletSpawn");
+        if (bombCount < 0) {
+            powerUp_cannon = false;
+            StartCoroutine(EndGameDie());
+            PlaySound(gameEndSound, "gameEndSound");
+            PlaySound(gameEndSound2, "gameEndSound2");
+            if (destroyParticle)
+                Instantiate(destroyParticle.get(), self.position());
+            else
+                game::WarnMissing(kWho, "destroyParticle");
+            VibratorManager::GeneralInGame::GameOver();
+            return;
+        }
+    }
+    if (bombCount > 0 && damage) {
+        PlaySound(hitSound, "hitSound");
+        if (!force) {
+            if (damagedParticle)
+                Instantiate(damagedParticle.get(), self.position());
+            else
+                game::WarnMissing(kWho, "damagedParticle");
+        }
+        VibratorManager::GeneralInGame::LastSecondsVibration();
+    }
+}
+
+fx::Co MyCharacterController::EaseFinishPlusText(fx::Obj text) {
+    co_await fx::WaitSeconds(0.4);
+    if (fx::GameObject* t = text.get()) fx::tween::Scale(t, fx::Vec3(0), 0.1f);
+    co_await fx::WaitSeconds(0.1);
+    if (fx::GameObject* t = text.get()) Destroy(t);
+}
+
+void MyCharacterController::Bomb() {
+    powerTap = false;
+    fx::UIElement* bar = powerFill ? powerFill->Get<fx::UIElement>() : nullptr;
+    if (!bar) game::WarnMissing(kWho, "powerFill");
+    power = (bar ? bar->image.fillAmount : 0.0f) * kFullPower;
+    SetActiveIf(powerGO, false, "powerGO");
+    bombed = true;
+
+    if (gs && gs->admobScript)
+        gs->admobScript->RequestRewardedUpgrade();
+    else
+        game::WarnMissing(kWho, "admobScript");
+
+    radius = static_cast<float>(bombCount) * kRadiusPerEgg + kBaseRadius;
+    const fx::Vec3 c = go().position();
+
+    for (fx::GameObject* cannonObj : scene().FindGameObjectsWithTag("bigCannon"))
+        if (auto* cc = cannonObj->GetBehaviour<CannonController>()) cc->canAttack = false;
+
+    auto push = [&](fx::Rigidbody* rb, float r) {
+        if (rb) rb->AddExplosionForce(power, c, r, kBlastLift);
+    };
+    for (fx::GameObject* o : fx::OverlapSphere(scene(), c, radius)) {
+        fx::Rigidbody* rb = o->Get<fx::Rigidbody>();
+        if (rb && (o->CompareTag("castleBlocks") || o->CompareTag("castleFlag"))) {
+            push(rb, radius);
+        } else if (o->CompareTag("castleEnemy")) {
+            if (!rb) {
+                game::WarnMissing(kWho, "Rigidbody on a \"castleEnemy\"");
+                continue;
+            }
+            push(rb, radius);
+            StartCoroutine(SplashDelay(o->handle()));
+        } else if (o->CompareTag("bigCannon")) {
+            if (!rb) {
+                game::WarnMissing(kWho, "Rigidbody on a \"bigCannon\"");
+                continue;
+            }
+            if (auto* col = o->Get<fx::Collider>()) col->setTrigger(false);
+            push(rb, radius + kCannonExtraRadius);
+            rb->setUseGravity(true);
+            Destroy(o, 4.0f);
+        } else if (o->CompareTag("DestroyChild")) {
+            // Copy the list: nothing is removed before the end of the frame, but stay safe.
+            const std::vector<fx::GameObject*> kids = o->children();
+            for (fx::GameObject* k : kids) {
+                if (k->CompareTag("castleBlocks")) {
+                    Loosen(*k, 4.0f, *this);
+                } else if (k->CompareTag("castleEnemy")) {
+                    fx::GameObject* holder = k->child(0);
+                    fx::GameObject* body = holder ? holder->child(0) : nullptr;
+                    if (body)
+                        Loosen(*body, 0, *this);
+                    else
+                        game::WarnMissing(kWho, "castle enemy body (child 0 of child 0)");
+                    StartCoroutine(SplashDelay(k->handle()));
+                } else if (k->CompareTag("castleFlag")) {
+                    Loosen(*k, 1.5f, *this);
+                } else if (k->CompareTag("castleDiamond")) {
+                    Loosen(*k, 5.0f, *this);
+                    if (gs) {
+                        gs->myCoin += kDiamondCoins;
+                        ShowText(gs->myCoinText, std::to_string(gs->myCoin), "myCoinText");
+                    }
+                } else if (k->CompareTag("bigCannon")) {
+                    if (auto* col = k->Get<fx::Collider>()) col->setTrigger(false);
+                    push(k->Get<fx::Rigidbody>(), radius + kCannonExtraRadius);
+                    Loosen(*k, 4.0f, *this);
+                }
+            }
+        }
+    }
+
+    if (gs && gs->castleLevel == kBonusCastle) gameWon = true;
+
+    for (const fx::Obj* e : {&eglet1, &eglet2})
+        if (fx::GameObject* g = e->get()) {
+            g->setLocalScale(fx::Vec3(0));
+            g->SetActive(false);
+        }
+    SetActiveIf(egletSpawn, false, "egletSpawn");
+    if (auto* rb = go().Get<fx::Rigidbody>()) {
+        rb->setVelocity(fx::Vec3(0));
+        rb->setAngularVelocity(fx::Vec3(0));
+        rb->setKinematic(true);
+    }
+    VibratorManager::GeneralInGame::GameOver();
+    if (gs && gs->tapTap) fx::tween::Kill(gs->tapTap.get());
+    StartCoroutine(timeScaleChange());
+}
+
+fx::Co MyCharacterController::SplashDelay(fx::Obj rb) {
+    co_await fx::WaitSeconds(1.5);
+    if (fx::GameObject* o = rb.get()) Destroy(o);
+}
+
+fx::Co MyCharacterController::timeScaleChange() {
+    co_await fx::WaitSeconds(0.01);
+    scene().timeScale = 1.0f;
+    if (gs && gs->castleLevel == kBonusCastle)
+        PlaySound(explosionPrize, "explosionPrize");
+    else
+        PlaySound(bombSound, "bombSound");
+    PlaySound(crack, "crack");
+    StartCoroutine(EndGame());
+}
