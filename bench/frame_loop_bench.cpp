@@ -19,9 +19,8 @@ void BM_FrameLoop1000(benchmark::State& state) {
     fx::Scene scene;
     for (int i = 0; i < 1000; ++i) scene.CreateObject("o")->AddBehaviour<Reader>();
     scene.Frame(1.0 / 60); // starts them
+    // The reported time per iteration is the time of one frame.
     for (auto _ : state) scene.Frame(1.0 / 60);
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameLoop1000)->Unit(benchmark::kMicrosecond);
 
