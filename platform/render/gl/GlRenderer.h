@@ -1,0 +1,44 @@
+#pragma once
+// Draws a scene's meshes with OpenGL 3.3 core: the sky, every active object with an enabled mesh
+// renderer (its material colour times its tint, Lambert plus ambient light from the scene's
+// directional light), water with its two colours, procedural motion from the animators, and
+// optionally the physics shapes as wireframes. Needs a current GL context; never writes the scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fx {
+
+class Scene;
+class GameObject;
+
+struct RenderStats {
+    int drawn = 0;  // meshes drawn in the last frame
+    int culled = 0; // meshes outside the view
+    int shapes = 0; // physics shapes drawn
+};
+
+struct Viewport {
+    int x = 0, y = 0; // GL window coordinates: origin bottom left
+    int width = 540, height = 960;
+};
+
+class GlRenderer {
+  public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// Compiles the shaders and uploads the primitive meshes; false with `error` set on failure.
+    bool Init(std::string& error);
+    /// Draws the scene into the viewport; `objects` is the scene's object list of this frame.
+    void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp, bool physicsShapes);
+    const RenderStats& stats() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace fx

@@ -1,0 +1,29 @@
+#pragma once
+// The primitive meshes the content draws with, made in code on the CPU (no GL here), in the
+// engine's left-handed object space. Sizes follow the usual engine conventions: box 1×1×1 centred,
+// sphere of diameter 1, cylinder and capsule 2 high and 1 wide, plane 10×10 in x/z facing +y,
+// cone 1 high (base at y = -0.5, tip at y = +0.5) and 1 wide.
+#include "platform/render/model/MeshRenderer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace fx {
+
+/// Interleaved vertices (position xyz, normal xyz) and triangle indices.
+struct MeshData {
+    std::vector<float> vertices; // 6 floats per vertex
+    std::vector<std::uint32_t> indices;
+    /// Radius of the bounding sphere about the object's origin, in object units.
+    float boundingRadius = 0;
+};
+
+/// The triangles of a primitive mesh; empty for MeshKind::None.
+MeshData MakePrimitive(MeshKind kind);
+
+/// Line segments (pairs of points, xyz each) of a unit wireframe box (1×1×1 centred) and of a
+/// sphere of radius 1 (three great circles), for the debug overlay's physics shapes.
+std::vector<float> WireBoxLines();
+std::vector<float> WireSphereLines();
+
+} // namespace fx

@@ -1,0 +1,100 @@
+#include "platform/render/gl/ProceduralMotion.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/GameObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace fx {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// `local` is a motion in the object's own space, about its origin; as a world-space correction
+// it is W * local * W^-1.
+void AddCorrection(std::unordered_map<const GameObject*, Mat4>& out, const GameObject& o, const Mat4& local) {
+    const Mat4& w = o.localToWorld();
+    Mat4 c = w * local * glm::inverse(w);
+    auto it = out.find(&o);
+    out[&o] = it == out.end() ? c : c * it->second;
+}
+
+bool NameHasArm(const std::string& n) {
+    std::string l(n);
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return l.find("arm") != std::string::npos || l.find("hand") != std::string::npos;
+}
+
+// The part that swings when throwing: a direct child named like an arm or a hand, else the first child.
+const GameObject* ThrowingPart(const GameObject& o) {
+    for (const GameObject* c : o.children())
+        if (c->activeSelf() && NameHasArm(c->name())) return c;
+    return o.child(0) ? o.child(0) : &o;
+}
+
+// Progress 0..1 of the clip played while `param` is set, or of a 1 s loop of the animator's phase.
+float ClipProgress(const Animator& a, const std::string& param) {
+    for (const AnimClip& c : a.clips)
+        if (c.playWhile == param && c.playing && c.length > 0) return std::clamp(c.time / c.length, 0.0f, 1.0f);
+    return a.phase - std::floor(a.phase);
+}
+
+Mat4 RotX(float deg) { return glm::rotate(Mat4(1), glm::radians(deg), Vec3(1, 0, 0)); }
+Mat4 RotY(float deg) { return glm::rotate(Mat4(1), glm::radians(deg), Vec3(0, 1, 0)); }
+Mat4 Move(Vec3 v) { return glm::translate(Mat4(1), v); }
+
+} // namespace
+
+void ProceduralMotion::Collect(const std::vector<GameObject*>& objects) {
+    corrections_.clear();
+    for (GameObject* o : objects) {
+        const Animator* a = o->Get<Animator>();
+        if (!a || !o->activeInHierarchy()) continue;
+        const float t = a->phase; // seconds of scaled time: the motion freezes with the game
+        Mat4 body(1);
+        bool moved = false;
+        if (a->GetBool("dance")) {
+            body = body * Move(Vec3(0, 0.18f * std::abs(std::sin(t * 7.0f)), 0)) * RotY(std::fmod(t * 220.0f, 360.0f));
+            moved = true;
+        } else if (a->GetBool("run") || a->GetBool("started")) {
+            // Two steps per stride, 2.6 strides a second; a slight forward lean.
+            body = body * Move(Vec3(0, 0.12f * std::abs(std::sin(t * kPi * 2.6f)), 0)) * RotX(6.0f);
+            moved = true;
+        }
+        if (a->GetBool("jump")) {
+            body = body * RotX(25.0f) * glm::scale(Mat4(1), Vec3(1.1f, 0.72f, 1.1f));
+            moved = true;
+        }
+        if (a->GetBool("shot")) {
+            float p = ClipProgress(*a, "shot");
+            float k = std::sin(kPi * std::min(p * 2.0f, 1.0f)); // quick lean back and return
+            body = body * Move(Vec3(0, 0, -0.2f * k)) * RotX(-30.0f * k);
+            moved = true;
+        }
+        if (moved) AddCorrection(corrections_, *o, body);
+        if (a->GetBool("attack")) {
+            // Overhand throw: the arm winds back, then whips forward and down.
+            float p = ClipProgress(*a, "attack");
+            float deg = p < 0.35f ? 70.0f * (p / 0.35f) : 70.0f - 190.0f * std::sin(kPi * 0.5f * (p - 0.35f) / 0.65f);
+            AddCorrection(corrections_, *ThrowingPart(*o), RotX(deg));
+        }
+    }
+}
+
+Mat4 ProceduralMotion::WorldOf(const GameObject& o) const {
+    Mat4 m = o.localToWorld();
+    if (corrections_.empty()) return m;
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        auto it = corrections_.find(p);
+        if (it != corrections_.end()) m = it->second * m;
+    }
+    return m;
+}
+
+} // namespace fx

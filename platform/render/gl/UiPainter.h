@@ -1,0 +1,35 @@
+#pragma once
+// Draws the scene's UI from platform/ui's model through Dear ImGui draw lists: images as filled
+// rectangles (rounded, circles, horizontal fill), texts in DejaVu Sans Bold with their alignment.
+// It only draws: presses reach the game through fx::Input and the scene's own hit-testing.
+#include "platform/core/Math.h"
+
+#include <string>
+#include <vector>
+
+struct ImFont;
+struct ImDrawList;
+
+namespace fx {
+
+class Scene;
+
+class UiPainter {
+  public:
+    /// Adds the game's font in a few sizes to ImGui's atlas (before the first frame builds it);
+    /// falls back to ImGui's own font with a warning when the TTF file is missing.
+    void LoadFonts();
+    /// Draws every active element of the scene into `list`; `origin` is the top left of the game's
+    /// viewport in window pixels.
+    void Draw(Scene& scene, ImDrawList* list, Vec2 origin);
+    /// Elements drawn in the last Draw.
+    int drawnCount() const { return drawn_; }
+    /// The font closest above `pixels` in size (for the window's own panels too).
+    ImFont* FontFor(float pixels) const;
+
+  private:
+    std::vector<ImFont*> fonts_; // ascending sizes
+    int drawn_ = 0;
+};
+
+} // namespace fx

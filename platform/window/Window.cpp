@@ -1,0 +1,474 @@
+#include "platform/window/Window.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/host/Host.h"
+#include "platform/host/Script.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/UiPainter.h"
+#include "platform/services/LocalAds.h"
+#include "platform/storage/Png.h"
+#include "platform/window/SdlAudio.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fx {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Fallback for the process start when /proc cannot tell: this library's static initialisation.
+const Clock::time_point gLoadedAt = Clock::now();
+
+// Milliseconds since the process started, from the kernel's start time of this process.
+double MillisSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = stat.rfind(')'); // the command name may hold spaces
+    timespec now{};
+    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        // Fields after the name start at 3 (state); the start time is field 22.
+        for (int i = 3; i < 22 && rest >> field;) ++i;
+        unsigned long long ticks = 0;
+        if (rest >> ticks) {
+            double startMs = double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+            double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+            if (nowMs >= startMs) return nowMs - startMs;
+        }
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - gLoadedAt).count();
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The game is portrait 9:16; a window of another shape gets bars (black) around the picture.
+Viewport Letterbox(int w, int h) {
+    Viewport v;
+    v.width = std::min(w, h * 9 / 16);
+    v.height = v.width * 16 / 9;
+    if (v.height > h) {
+        v.height = h;
+        v.width = h * 9 / 16;
+    }
+    v.width = std::max(v.width, 1);
+    v.height = std::max(v.height, 1);
+    v.x = (w - v.width) / 2;
+    v.y = (h - v.height) / 2;
+    return v;
+}
+
+struct FrameStats {
+    long frames = 0;
+    double gameCpuMs = 0, gameCpuMax = 0, renderMs = 0, renderMax = 0, lastFrameMs = 0;
+    void Add(double game, double render) {
+        ++frames;
+        gameCpuMs += game;
+        renderMs += render;
+        gameCpuMax = std::max(gameCpuMax, game);
+        renderMax = std::max(renderMax, render);
+    }
+};
+
+// Everything the window owns; torn down in reverse order by the destructor.
+struct WindowRun {
+    Host& host;
+    const WindowOptions& opts;
+    bool screenshot = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false, imguiSdl = false, imguiGl = false;
+    GlRenderer renderer;
+    UiPainter painter;
+    SdlAudio audio;
+    Script script;
+    bool overlay = false, shapes = true;
+    bool focused = true, minimized = false;
+    // The game's pointer: held since a press that the game saw.
+    bool pointerHeld = false;
+    bool upPending = false; // a release in the frame of its press waits one frame, like a finger
+    Vec2 upPendingAt{0};
+    bool quit = false;
+    FrameStats stats;
+
+    WindowRun(Host& h, const WindowOptions& o) : host(h), opts(o), screenshot(!o.screenshotPath.empty()) {}
+    ~WindowRun() {
+        if (host.platform().audio == &audio) host.platform().audio = nullptr;
+        if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+        if (imguiSdl) ImGui_ImplSDL2_Shutdown();
+        if (imgui) ImGui::DestroyContext();
+        // The renderer's GL objects go with the context.
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Open(std::string& error);
+    void StartAudio();
+    Viewport CurrentViewport(Vec2& pointScale) const;
+    void HandleEvents(const Viewport& vp, Vec2 pointScale);
+    void DrawAdPanel(const Viewport& vp);
+    void DrawOverlay(double frameMs);
+    bool WriteScreenshot(const Viewport& vp);
+    int Run();
+};
+
+bool WindowRun::Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, 180, 320);
+    gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    // Fails on Xvfb (no vsync there); frames are then paced by the loop itself.
+    if (!screenshot) SDL_GL_SetSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    imgui = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // no imgui.ini next to the player's files
+    io.LogFilename = nullptr;
+    painter.LoadFonts();
+    ImGui::StyleColorsDark();
+    imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!imguiSdl || !imguiGl) {
+        error = "cannot start Dear ImGui's SDL/OpenGL backends";
+        return false;
+    }
+    return renderer.Init(error);
+}
+
+void WindowRun::StartAudio() {
+    audio.Open();
+    host.platform().audio = &audio;
+    audio.SetListenerVolume(host.scene().listenerVolume);
+    // Looping sources started while the game booted (the music plays on awake) had no device yet.
+    for (GameObject* o : host.scene().AllObjects())
+        if (AudioSource* s = o->Get<AudioSource>(); s && s->playing && s->loop && o->activeInHierarchy()) audio.Play(*s);
+}
+
+Viewport WindowRun::CurrentViewport(Vec2& pointScale) const {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    SDL_GetWindowSize(window, &ww, &wh);
+    pointScale = Vec2(ww > 0 ? float(w) / float(ww) : 1.0f, wh > 0 ? float(h) / float(wh) : 1.0f);
+    Viewport v = Letterbox(std::max(w, 1), std::max(h, 1));
+    return v;
+}
+
+void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
+    Input& in = host.scene().input();
+    int drawH = 0;
+    SDL_GL_GetDrawableSize(window, nullptr, &drawH);
+    // Window points to viewport pixels, origin top left.
+    const float vpTop = float(drawH - vp.y - vp.height);
+    auto toViewport = [&](int x, int y) { return Vec2(float(x) * pointScale.x - float(vp.x), float(y) * pointScale.y - vpTop); };
+    const bool adOnScreen = host.ads().showing().has_value();
+    bool pressedThisFrame = false;
+    if (upPending) {
+        in.PointerUp(upPendingAt);
+        upPending = false;
+        pointerHeld = false;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        // ImGui's own windows (the ad panel, the overlay) take the mouse when it is over them.
+        const bool uiWants = ImGui::GetIO().WantCaptureMouse || adOnScreen;
+        switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) minimized = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                // The back key: the game hears it in this frame, then the window closes.
+                in.KeyDown("Escape");
+                quit = true;
+            } else if (e.key.keysym.sym == SDLK_F1) {
+                overlay = !overlay;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (screenshot || e.button.button != SDL_BUTTON_LEFT || uiWants || pointerHeld) break;
+            in.PointerDown(toViewport(e.button.x, e.button.y));
+            pointerHeld = true;
+            pressedThisFrame = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (screenshot || e.button.button != SDL_BUTTON_LEFT || !pointerHeld) break;
+            if (pressedThisFrame) {
+                upPending = true;
+                upPendingAt = toViewport(e.button.x, e.button.y);
+            } else {
+                in.PointerUp(toViewport(e.button.x, e.button.y));
+                pointerHeld = false;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (screenshot || (uiWants && !pointerHeld) || upPending) break;
+            in.PointerMove(toViewport(e.motion.x, e.motion.y));
+            break;
+        default: break;
+        }
+    }
+    if (!screenshot) {
+        const Uint8* k = SDL_GetKeyboardState(nullptr);
+        auto held = [&](SDL_Scancode a, SDL_Scancode b) { return (k[a] || k[b]) ? 1.0f : 0.0f; };
+        in.SetAxis("Horizontal", held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) - held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A));
+        in.SetAxis("Vertical", held(SDL_SCANCODE_UP, SDL_SCANCODE_W) - held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S));
+    }
+}
+
+void WindowRun::DrawAdPanel(const Viewport& vp) {
+    auto showing = host.ads().showing();
+    if (!showing) return;
+    int drawH = 0;
+    SDL_GL_GetDrawableSize(window, nullptr, &drawH);
+    const float top = float(drawH - vp.y - vp.height);
+    const float s = float(vp.height) / 960.0f;
+    ImGui::SetNextWindowPos(ImVec2(float(vp.x), top));
+    ImGui::SetNextWindowSize(ImVec2(float(vp.width), float(vp.height)));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(24, 26, 38, 250));
+    ImGui::Begin("##ad", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    const bool rewarded = IsRewarded(*showing);
+    ImFont* big = painter.FontFor(40 * s);
+    ImGui::PushFont(big);
+    ImGui::SetWindowFontScale(40 * s / big->FontSize);
+    const char* title = "Advertisement";
+    ImGui::SetCursorPos(ImVec2((float(vp.width) - ImGui::CalcTextSize(title).x) / 2, 300 * s));
+    ImGui::TextUnformatted(title);
+    ImGui::SetWindowFontScale(24 * s / big->FontSize);
+    std::string what = std::string(AdPlacementName(*showing)) + (rewarded ? " (rewarded)" : "");
+    ImGui::SetCursorPos(ImVec2((float(vp.width) - ImGui::CalcTextSize(what.c_str()).x) / 2, 370 * s));
+    ImGui::TextUnformatted(what.c_str());
+    ImGui::SetWindowFontScale(30 * s / big->FontSize);
+    const ImVec2 button(260 * s, 70 * s);
+    const float x = (float(vp.width) - button.x) / 2;
+    if (rewarded) {
+        ImGui::SetCursorPos(ImVec2(x, 520 * s));
+        if (ImGui::Button("Get reward", button)) host.ads().Resolve(AdOutcome::Reward);
+    }
+    ImGui::SetCursorPos(ImVec2(x, 620 * s));
+    if (ImGui::Button("Close", button)) host.ads().Resolve(AdOutcome::Close);
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+    ImGui::End();
+    ImGui::PopStyleColor();
+}
+
+void WindowRun::DrawOverlay(double frameMs) {
+    if (!overlay) return;
+    Scene& sc = host.scene();
+    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    ImGui::Begin("Debug (F1)", &overlay, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    const double n = stats.frames > 0 ? double(stats.frames) : 1.0;
+    ImGui::Text("frame %.2f ms (%.0f fps)", frameMs, frameMs > 0 ? 1000.0 / frameMs : 0.0);
+    ImGui::Text("game %.3f ms, render %.2f ms (mean)", stats.gameCpuMs / n, stats.renderMs / n);
+    ImGui::Text("frame #%llu  time %.2f s  timeScale %.2f", static_cast<unsigned long long>(sc.frameCount()), sc.time(),
+                double(sc.timeScale));
+    ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), renderer.stats().drawn,
+                renderer.stats().culled, painter.drawnCount());
+    ImGui::Text("tweens %zu  sequences %zu", sc.liveTweens(), sc.liveSequences());
+    if (PhysicsWorld* pw = PhysicsOf(sc)) ImGui::Text("physics bodies %d  shapes drawn %d", pw->bodyCount(), renderer.stats().shapes);
+    ImGui::Text("sound voices %d%s  listener %.2f", audio.voiceCount(), audio.hasDevice() ? "" : " (no device)",
+                double(sc.listenerVolume));
+    ImGui::Checkbox("physics shapes", &shapes);
+    ImGui::End();
+}
+
+bool WindowRun::WriteScreenshot(const Viewport& vp) {
+    Image img;
+    img.width = vp.width;
+    img.height = vp.height;
+    std::vector<std::uint8_t> raw(std::size_t(vp.width) * std::size_t(vp.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(vp.x, vp.y, vp.width, vp.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    img.rgba.resize(raw.size());
+    const std::size_t row = std::size_t(vp.width) * 4;
+    // GL's rows run bottom-up; PNG's top-down.
+    for (int y = 0; y < vp.height; ++y)
+        std::copy_n(raw.data() + std::size_t(vp.height - 1 - y) * row, row, img.rgba.data() + std::size_t(y) * row);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return WritePngFile(opts.screenshotPath, img);
+}
+
+int WindowRun::Run() {
+    std::string error;
+    if (!opts.scriptPath.empty() && !Script::Load(opts.scriptPath, script, error)) {
+        LogWarning("window: " + error);
+        return 1;
+    }
+    if (screenshot && opts.frames <= 0) {
+        LogWarning("window: --screenshot needs --frames N with N > 0");
+        return 1;
+    }
+    if (!Open(error)) {
+        LogWarning("window: " + error);
+        return 1;
+    }
+    StartAudio();
+    overlay = opts.debugOverlay;
+
+    Scene& sc = host.scene();
+    std::uint64_t frame = 0;
+    bool presented = false;
+    auto last = Clock::now();
+    auto nextDue = last;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    double frameMs = 0;
+    for (;;) {
+        Vec2 pointScale(1);
+        Viewport vp = CurrentViewport(pointScale);
+        const bool paused = !screenshot && (!focused || minimized);
+        sc.screenSize = Vec2(float(vp.width), float(vp.height));
+        sc.safeArea = Vec4(0, 0, float(vp.width), float(vp.height));
+
+        // 1. Input of this frame: the window's events, then the script's actions.
+        if (!paused) sc.input().BeginFrame();
+        HandleEvents(vp, pointScale);
+        if (!paused && !script.empty() && !script.Apply(frame, host, error)) {
+            LogWarning("window: " + error);
+            return 1;
+        }
+
+        // 2. The game's frame (not while the window is in the background).
+        auto now = Clock::now();
+        double dt = screenshot ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
+        last = now;
+        double gameMs = 0;
+        if (!paused) {
+            double c0 = ThreadCpuMs();
+            host.Frame(dt);
+            gameMs = ThreadCpuMs() - c0;
+            audio.SetListenerVolume(sc.listenerVolume);
+            audio.Update(float(dt));
+            frameMs = dt * 1000.0;
+        }
+
+        // 3. Draw: bars, the scene, the UI, ImGui's panels.
+        auto r0 = Clock::now();
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        std::vector<GameObject*> objects = sc.AllObjects();
+        renderer.Render(sc, objects, vp, overlay && shapes);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        const float top = float(dh - vp.y - vp.height);
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
+        painter.Draw(sc, list, Vec2(float(vp.x), top));
+        list->PopClipRect();
+        DrawAdPanel(vp);
+        DrawOverlay(frameMs);
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        const bool lastShot = screenshot && frame + 1 >= std::uint64_t(opts.frames);
+        double shotMs = 0; // reading back and encoding the picture is not drawing
+        if (lastShot) {
+            auto s0 = Clock::now();
+            if (!WriteScreenshot(vp)) {
+                LogWarning("window: cannot write " + opts.screenshotPath);
+                return 1;
+            }
+            shotMs = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
+        }
+        SDL_GL_SwapWindow(window);
+        double renderMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count() - shotMs;
+        if (!presented) {
+            presented = true;
+            std::fprintf(stderr, "first frame presented after %.0f ms\n", MillisSinceProcessStart());
+        }
+        if (!paused) {
+            stats.Add(gameMs, renderMs);
+            ++frame;
+        }
+        if (lastShot) break;
+        if (quit || sc.quitRequested) break;
+        if (!screenshot && opts.frames > 0 && frame >= std::uint64_t(opts.frames)) break;
+
+        if (paused) {
+            // In the background: wake for events only, and do not count the pause as game time.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = Clock::now();
+            nextDue = last;
+        } else if (!screenshot) {
+            // 60 frames a second when the swap does not wait for the display (no vsync on Xvfb).
+            nextDue += period;
+            auto t = Clock::now();
+            if (nextDue > t)
+                std::this_thread::sleep_for(nextDue - t);
+            else if (t - nextDue > 4 * period)
+                nextDue = t; // far behind (a hitch): start counting again
+        }
+    }
+    if (stats.frames > 0) {
+        const double n = double(stats.frames);
+        std::fprintf(stderr,
+                     "window: %ld frames; game CPU %.3f ms/frame (max %.3f); render %.2f ms/frame (max %.2f)\n",
+                     stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax);
+    }
+    return quit && screenshot ? 1 : 0;
+}
+
+} // namespace
+
+int RunWindow(Host& host, const WindowOptions& o) {
+    WindowRun run(host, o);
+    return run.Run();
+}
+
+} // namespace fx

@@ -1,0 +1,23 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL 3.3 core context, the scene drawn by the GL renderer,
+// the UI through Dear ImGui, mouse button 0 as the finger, sound through SDL audio, the ad panel
+// and the F1 debug overlay. The screenshot mode runs a fixed number of frames at 1/60 s (like the
+// simulator) with a script's input and writes the last frame as a PNG.
+#include <string>
+
+namespace fx {
+
+class Host;
+
+struct WindowOptions {
+    std::string screenshotPath; // non-empty: screenshot mode
+    int frames = -1;            // -1: until quit
+    std::string scriptPath;     // JSON lines of input (platform/host/Script.h)
+    bool debugOverlay = false;  // start with the F1 overlay open
+};
+
+/// Opens the window and runs the booted game in it; returns the process exit code (0 on a normal
+/// quit or a written screenshot, 1 when the window, the script or the screenshot fails).
+int RunWindow(Host& host, const WindowOptions& o);
+
+} // namespace fx
