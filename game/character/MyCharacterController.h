@@ -216,16 +216,38 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
     fx::Co SplashDelay(fx::Obj rb);
     /// Brings time back to full speed after the blast and starts the finish.
     fx::Co timeScaleChange();
-    /// The finish after the castle blast.
-    fx::Co EndGame();
-    /// Death by running out of eggs.
-    fx::Co EndGameDie();
 
-    // --- finish sequences (the finish issue builds them; a stand-in meanwhile) ---
-    /// A fall off the track: waits while the character falls, then ends the run as a death.
+    // --- finish sequences (CharacterFinish.cpp) ---
+    /// The finish after the castle blast: the bonus result, or the girl saved or not.
+    fx::Co EndGame();
+    /// Death by running out of eggs: the character vanishes, the fail screen follows 1 s later.
+    fx::Co EndGameDie();
+    /// A fall off the track: waits 2 s while the character falls, then ends the run as a death.
     fx::Co EndGameDrop();
+    /// The character has reached the lowered cage: the cage opens and everyone dances.
+    void SetOnFinishSaveTheGirl();
+    /// After the rescue: the interstitial rule, the review prompt on chosen castles, the result.
+    fx::Co GirlSaveFinish();
+    /// The character has reached the hanging cage of a castle not cleared: the girl despairs.
+    void SetOnFailSaveTheGirl();
+    /// After the failed rescue: the interstitial rule, then the result.
+    fx::Co GirlSaveFinishFail();
+
+    // --- trigger contacts' short sequences (CharacterContacts.cpp) ---
+    /// Lowers "shortJump" 0.1 s after a short jump began.
+    fx::Co jumpFinish();
+    /// Stops the level music 2 s after the jump towards the castle.
+    fx::Co musicSetActive();
+    /// Ends a double speed 0.5 s after its pickup.
+    fx::Co speedUpTempFinish();
 
   private:
     /// Losing balance on a beam: the fall to the left (towards -x) or to the right.
     void StartFall(bool toLeft);
+    /// A kill zone or a step off the beam: the same fall, begun by a contact.
+    void DropByContact(bool toLeft);
+    /// The pickup effect of the cannon and two-bomb power-ups, following the character for 4 s.
+    void PlacePowerUpEffect();
+    /// The "speedDown" contact: the jump towards the castle and the tap hint.
+    void JumpToCastle();
 };
