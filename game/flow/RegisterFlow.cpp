@@ -29,8 +29,6 @@ void RegisterFlow() {
     });
     r.RegisterMethod("GameSetup.RemoveAds",
                      [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).RemoveAds(); });
-    r.RegisterMethod("GameSetup.RetryButton",
-                     [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).RetryButton(); });
 }
 
 } // namespace game
