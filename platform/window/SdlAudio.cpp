@@ -25,15 +25,21 @@ enum class Wave { Sine, Square, Triangle, Saw };
 float Osc(Wave w, float phase) { // phase in cycles
     float p = phase - std::floor(phase);
     switch (w) {
-    case Wave::Sine: return std::sin(2 * kPi * p);
-    case Wave::Square: return std::tanh(4.0f * std::sin(2 * kPi * p)) * 0.8f; // rounded: less harsh
-    case Wave::Triangle: return 4.0f * std::abs(p - 0.5f) - 1.0f;
-    case Wave::Saw: return 2.0f * p - 1.0f;
+    case Wave::Sine:
+        return std::sin(2 * kPi * p);
+    case Wave::Square:
+        return std::tanh(4.0f * std::sin(2 * kPi * p)) * 0.8f; // rounded: less harsh
+    case Wave::Triangle:
+        return 4.0f * std::abs(p - 0.5f) - 1.0f;
+    case Wave::Saw:
+        return 2.0f * p - 1.0f;
     }
     return 0;
 }
 
-float Midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+float Midi(float note) {
+    return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
+}
 
 // A tiny additive synthesiser writing mono float samples.
 struct Synth {
@@ -45,8 +51,8 @@ struct Synth {
     }
     /// A tone from `t0` seconds for `dur` seconds, gliding exponentially from f0 to f1 Hz; attack in
     /// seconds, then a decay shaped by `curve` (1 linear, higher dies faster).
-    void Tone(float t0, float dur, float f0, float f1, Wave w, float amp, float attack = 0.005f, float curve = 2.0f,
-              float vibrato = 0.0f) {
+    void Tone(float t0, float dur, float f0, float f1, Wave w, float amp, float attack = 0.005f,
+              float curve = 2.0f, float vibrato = 0.0f) {
         auto start = std::size_t(t0 * kRate), n = std::size_t(dur * kRate);
         Ensure(start + n);
         double phase = 0;
@@ -88,13 +94,19 @@ using Recipe = void (*)(Synth&);
 const std::map<std::string, Recipe>& Recipes() {
     static const std::map<std::string, Recipe> r = {
         {"pop", [](Synth& s) { s.Tone(0, 0.07f, 900, 380, Wave::Sine, 0.7f, 0.002f, 2.5f); }},
-        {"win", [](Synth& s) { s.Arp(0, {72, 76, 79, 84}, 0.11f, 0.35f, Wave::Triangle, 0.45f); }},
+        {"win",
+         [](Synth& s) {
+             s.Arp(0, {72, 76, 79, 84}, 0.11f, 0.35f, Wave::Triangle, 0.45f);
+         }},
         {"loose",
          [](Synth& s) {
              s.Arp(0, {67, 66, 65}, 0.22f, 0.3f, Wave::Saw, 0.22f);
              s.Tone(0.66f, 0.6f, Midi(64), Midi(63), Wave::Saw, 0.22f, 0.01f, 1.2f, 0.02f);
          }},
-        {"purchase", [](Synth& s) { s.Arp(0, {88, 93}, 0.07f, 0.25f, Wave::Square, 0.3f); }},
+        {"purchase",
+         [](Synth& s) {
+             s.Arp(0, {88, 93}, 0.07f, 0.25f, Wave::Square, 0.3f);
+         }},
         {"purchaseFail",
          [](Synth& s) {
              s.Tone(0, 0.12f, 160, 150, Wave::Square, 0.35f, 0.003f, 0.6f);
@@ -110,8 +122,14 @@ const std::map<std::string, Recipe>& Recipes() {
              s.Arp(0, {84, 88, 91}, 0.09f, 0.8f, Wave::Sine, 0.35f);
              s.Arp(0, {96, 100, 103}, 0.09f, 0.5f, Wave::Sine, 0.12f);
          }},
-        {"saveTheGirlSound", [](Synth& s) { s.Arp(0, {79, 84, 88, 91, 96}, 0.1f, 0.4f, Wave::Triangle, 0.4f); }},
-        {"saveTheGirlFailSound", [](Synth& s) { s.Arp(0, {76, 72, 69, 64}, 0.16f, 0.4f, Wave::Triangle, 0.4f); }},
+        {"saveTheGirlSound",
+         [](Synth& s) {
+             s.Arp(0, {79, 84, 88, 91, 96}, 0.1f, 0.4f, Wave::Triangle, 0.4f);
+         }},
+        {"saveTheGirlFailSound",
+         [](Synth& s) {
+             s.Arp(0, {76, 72, 69, 64}, 0.16f, 0.4f, Wave::Triangle, 0.4f);
+         }},
         {"cageDownSound",
          [](Synth& s) {
              s.Noise(0, 0.12f, 0.5f, 0.6f, 3.0f);
@@ -167,7 +185,10 @@ const std::map<std::string, Recipe>& Recipes() {
              s.Noise(0.1f, 0.1f, 0.5f, 0.3f, 3.0f);
              s.Tone(0.1f, 0.15f, 160, 90, Wave::Sine, 0.5f, 0.001f, 2.0f);
          }},
-        {"collectCoin", [](Synth& s) { s.Arp(0, {83, 88}, 0.06f, 0.28f, Wave::Square, 0.28f); }},
+        {"collectCoin",
+         [](Synth& s) {
+             s.Arp(0, {83, 88}, 0.06f, 0.28f, Wave::Square, 0.28f);
+         }},
         {"explosionPrize",
          [](Synth& s) {
              s.Noise(0, 0.5f, 0.6f, 0.12f, 2.5f);
@@ -181,8 +202,8 @@ const std::map<std::string, Recipe>& Recipes() {
              for (int bar = 0; bar < 4; ++bar) {
                  for (int beat = 0; beat < 4; ++beat) {
                      float t = float(bar) * 2.0f + float(beat) * 0.5f;
-                     s.Tone(t, 0.45f, Midi(chords[bar][0] - 24), Midi(chords[bar][0] - 24), Wave::Triangle, 0.28f,
-                            0.01f, 1.5f);
+                     s.Tone(t, 0.45f, Midi(chords[bar][0] - 24), Midi(chords[bar][0] - 24), Wave::Triangle,
+                            0.28f, 0.01f, 1.5f);
                  }
                  for (int e = 0; e < 8; ++e) {
                      float t = float(bar) * 2.0f + float(e) * 0.25f;
@@ -197,7 +218,9 @@ const std::map<std::string, Recipe>& Recipes() {
     return r;
 }
 
-void GenericBlip(Synth& s) { s.Tone(0, 0.08f, 660, 620, Wave::Sine, 0.5f, 0.002f, 2.0f); }
+void GenericBlip(Synth& s) {
+    s.Tone(0, 0.08f, 660, 620, Wave::Sine, 0.5f, 0.002f, 2.0f);
+}
 
 } // namespace
 
@@ -269,11 +292,13 @@ struct SdlAudio::Impl {
                     v.pos = 0;
                 }
                 float x = c[v.pos++] * g;
-                for (int ch = 0; ch < self->channels; ++ch) out[i * self->channels + ch] += x;
+                for (int ch = 0; ch < self->channels; ++ch)
+                    out[i * self->channels + ch] += x;
             }
         }
         // Soft limit so that several loud sounds at once do not wrap or crackle.
-        for (int i = 0; i < frames * self->channels; ++i) out[i] = std::tanh(out[i]);
+        for (int i = 0; i < frames * self->channels; ++i)
+            out[i] = std::tanh(out[i]);
     }
 };
 
@@ -341,14 +366,19 @@ void SdlAudio::Impl::FinishStart() {
             if (AudioSource* src = g->Get<AudioSource>()) Start(*src);
 }
 
-bool SdlAudio::hasDevice() const { return impl_->dev != 0; }
+bool SdlAudio::hasDevice() const {
+    return impl_->dev != 0;
+}
 
-void SdlAudio::WaitUntilReady() { impl_->FinishStart(); }
+void SdlAudio::WaitUntilReady() {
+    impl_->FinishStart();
+}
 
 std::vector<std::string> SdlAudio::clipNames() const {
     std::vector<std::string> out;
     if (!impl_->synthDone.load(std::memory_order_acquire)) return out;
-    for (const auto& c : impl_->clips) out.push_back(c.first);
+    for (const auto& c : impl_->clips)
+        out.push_back(c.first);
     return out;
 }
 
@@ -357,7 +387,9 @@ float SdlAudio::ClipSeconds(const std::string& name) const {
     return float(impl_->ClipFor(name).size()) / float(kRate);
 }
 
-int SdlAudio::voiceCount() const { return int(impl_->tracked.size()); }
+int SdlAudio::voiceCount() const {
+    return int(impl_->tracked.size());
+}
 
 void SdlAudio::Play(AudioSource& s) {
     Impl& m = *impl_;
@@ -396,8 +428,9 @@ void SdlAudio::Stop(AudioSource& s) {
     Impl& m = *impl_;
     s.remaining = 0;
     GameObject* o = s.owner();
-    m.pending.erase(std::remove_if(m.pending.begin(), m.pending.end(), [o](const Obj& p) { return p.get() == o; }),
-                    m.pending.end());
+    m.pending.erase(
+        std::remove_if(m.pending.begin(), m.pending.end(), [o](const Obj& p) { return p.get() == o; }),
+        m.pending.end());
     if (!m.dev || !o) return;
     m.Lock();
     for (auto it = m.tracked.begin(); it != m.tracked.end();)
@@ -410,7 +443,9 @@ void SdlAudio::Stop(AudioSource& s) {
     m.Unlock();
 }
 
-void SdlAudio::SetListenerVolume(float v) { impl_->listener.store(std::clamp(v, 0.0f, 1.0f)); }
+void SdlAudio::SetListenerVolume(float v) {
+    impl_->listener.store(std::clamp(v, 0.0f, 1.0f));
+}
 
 void SdlAudio::Update(float dt) {
     Impl& m = *impl_;
@@ -434,8 +469,9 @@ void SdlAudio::Update(float dt) {
         if (!src->loop) src->remaining = std::max(0.0f, src->remaining - dt);
         ++it;
     }
-    m.voices.erase(std::remove_if(m.voices.begin(), m.voices.end(), [](const Impl::Voice& v) { return v.done; }),
-                   m.voices.end());
+    m.voices.erase(
+        std::remove_if(m.voices.begin(), m.voices.end(), [](const Impl::Voice& v) { return v.done; }),
+        m.voices.end());
     m.Unlock();
 }
 

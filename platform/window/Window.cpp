@@ -47,7 +47,8 @@ double MillisSinceProcessStart() {
         std::istringstream rest(stat.substr(close + 2));
         std::string field;
         // Fields after the name start at 3 (state); the start time is field 22.
-        for (int i = 3; i < 22 && rest >> field;) ++i;
+        for (int i = 3; i < 22 && rest >> field;)
+            ++i;
         unsigned long long ticks = 0;
         if (rest >> ticks) {
             double startMs = double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
@@ -184,7 +185,8 @@ void WindowRun::StartAudio() {
     audio.SetListenerVolume(host.scene().listenerVolume);
     // Looping sources started while the game booted (the music plays on awake) had no device yet.
     for (GameObject* o : host.scene().AllObjects())
-        if (AudioSource* s = o->Get<AudioSource>(); s && s->playing && s->loop && o->activeInHierarchy()) audio.Play(*s);
+        if (AudioSource* s = o->Get<AudioSource>(); s && s->playing && s->loop && o->activeInHierarchy())
+            audio.Play(*s);
 }
 
 Viewport WindowRun::CurrentViewport(Vec2& pointScale) const {
@@ -202,7 +204,9 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
     SDL_GL_GetDrawableSize(window, nullptr, &drawH);
     // Window points to viewport pixels, origin top left.
     const float vpTop = float(drawH - vp.y - vp.height);
-    auto toViewport = [&](int x, int y) { return Vec2(float(x) * pointScale.x - float(vp.x), float(y) * pointScale.y - vpTop); };
+    auto toViewport = [&](int x, int y) {
+        return Vec2(float(x) * pointScale.x - float(vp.x), float(y) * pointScale.y - vpTop);
+    };
     const bool adOnScreen = host.ads().showing().has_value();
     bool pressedThisFrame = false;
     if (upPending) {
@@ -216,12 +220,15 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
         // ImGui's own windows (the ad panel, the overlay) take the mouse when it is over them.
         const bool uiWants = ImGui::GetIO().WantCaptureMouse || adOnScreen;
         switch (e.type) {
-        case SDL_QUIT: quit = true; break;
+        case SDL_QUIT:
+            quit = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized = true;
-            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) minimized = false;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                minimized = false;
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -253,14 +260,17 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
             if (screenshot || (uiWants && !pointerHeld) || upPending) break;
             in.PointerMove(toViewport(e.motion.x, e.motion.y));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!screenshot) {
         const Uint8* k = SDL_GetKeyboardState(nullptr);
         auto held = [&](SDL_Scancode a, SDL_Scancode b) { return (k[a] || k[b]) ? 1.0f : 0.0f; };
-        in.SetAxis("Horizontal", held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) - held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A));
-        in.SetAxis("Vertical", held(SDL_SCANCODE_UP, SDL_SCANCODE_W) - held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S));
+        in.SetAxis("Horizontal",
+                   held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) - held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A));
+        in.SetAxis("Vertical",
+                   held(SDL_SCANCODE_UP, SDL_SCANCODE_W) - held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S));
     }
 }
 
@@ -308,18 +318,22 @@ void WindowRun::DrawOverlay(double frameMs) {
     Scene& sc = host.scene();
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.75f);
-    ImGui::Begin("Debug (F1)", &overlay, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::Begin("Debug (F1)", &overlay,
+                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    // The UI's smallest baked font, drawn at 14 px.
+    ImGui::SetWindowFontScale(14.0f / ImGui::GetFont()->FontSize);
     const double n = stats.frames > 0 ? double(stats.frames) : 1.0;
     ImGui::Text("frame %.2f ms (%.0f fps)", frameMs, frameMs > 0 ? 1000.0 / frameMs : 0.0);
     ImGui::Text("game %.3f ms, render %.2f ms (mean)", stats.gameCpuMs / n, stats.renderMs / n);
-    ImGui::Text("frame #%llu  time %.2f s  timeScale %.2f", static_cast<unsigned long long>(sc.frameCount()), sc.time(),
-                double(sc.timeScale));
+    ImGui::Text("frame #%llu  time %.2f s  timeScale %.2f", static_cast<unsigned long long>(sc.frameCount()),
+                sc.time(), double(sc.timeScale));
     ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), renderer.stats().drawn,
                 renderer.stats().culled, painter.drawnCount());
     ImGui::Text("tweens %zu  sequences %zu", sc.liveTweens(), sc.liveSequences());
-    if (PhysicsWorld* pw = PhysicsOf(sc)) ImGui::Text("physics bodies %d  shapes drawn %d", pw->bodyCount(), renderer.stats().shapes);
-    ImGui::Text("sound voices %d%s  listener %.2f", audio.voiceCount(), audio.hasDevice() ? "" : " (no device)",
-                double(sc.listenerVolume));
+    if (PhysicsWorld* pw = PhysicsOf(sc))
+        ImGui::Text("physics bodies %d  shapes drawn %d", pw->bodyCount(), renderer.stats().shapes);
+    ImGui::Text("sound voices %d%s  listener %.2f", audio.voiceCount(),
+                audio.hasDevice() ? "" : " (no device)", double(sc.listenerVolume));
     ImGui::Checkbox("physics shapes", &shapes);
     ImGui::End();
 }
@@ -336,8 +350,10 @@ bool WindowRun::WriteScreenshot(const Viewport& vp) {
     const std::size_t row = std::size_t(vp.width) * 4;
     // GL's rows run bottom-up; PNG's top-down.
     for (int y = 0; y < vp.height; ++y)
-        std::copy_n(raw.data() + std::size_t(vp.height - 1 - y) * row, row, img.rgba.data() + std::size_t(y) * row);
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+        std::copy_n(raw.data() + std::size_t(vp.height - 1 - y) * row, row,
+                    img.rgba.data() + std::size_t(y) * row);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        img.rgba[i] = 255;
     return WritePngFile(opts.screenshotPath, img);
 }
 
@@ -363,7 +379,8 @@ int WindowRun::Run() {
     bool presented = false;
     auto last = Clock::now();
     auto nextDue = last;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     double frameMs = 0;
     for (;;) {
         Vec2 pointScale(1);
@@ -457,9 +474,10 @@ int WindowRun::Run() {
     }
     if (stats.frames > 0) {
         const double n = double(stats.frames);
-        std::fprintf(stderr,
-                     "window: %ld frames; game CPU %.3f ms/frame (max %.3f); render %.2f ms/frame (max %.2f)\n",
-                     stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax);
+        std::fprintf(
+            stderr,
+            "window: %ld frames; game CPU %.3f ms/frame (max %.3f); render %.2f ms/frame (max %.2f)\n",
+            stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax);
     }
     return quit && screenshot ? 1 : 0;
 }

@@ -131,13 +131,16 @@ struct GpuMesh {
     float radius = 0;
 };
 
-Vec4 ToVec4(Color c) { return Vec4(c.r, c.g, c.b, c.a) / 255.0f; }
+Vec4 ToVec4(Color c) {
+    return Vec4(c.r, c.g, c.b, c.a) / 255.0f;
+}
 
 // Frustum planes (a, b, c, d with the normal pointing inside) of a view-projection matrix.
 std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
     Mat4 t = glm::transpose(m);
     std::array<Vec4, 6> p{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (Vec4& q : p) q /= glm::length(Vec3(q));
+    for (Vec4& q : p)
+        q /= glm::length(Vec3(q));
     return p;
 }
 
@@ -174,15 +177,17 @@ struct GlRenderer::Impl {
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(float)), d.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(float)), d.vertices.data(),
+                     GL_STATIC_DRAW);
         glGenBuffers(1, &g.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(std::uint32_t)), d.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(std::uint32_t)),
+                     d.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
         glBindVertexArray(0);
         g.count = GLsizei(d.indices.size());
         g.radius = d.boundingRadius;
@@ -231,7 +236,8 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GlRenderer::~GlRenderer() {
     Impl& m = *impl_;
-    for (GpuMesh& g : m.meshes) m.Free(g);
+    for (GpuMesh& g : m.meshes)
+        m.Free(g);
     m.Free(m.wireBox);
     m.Free(m.wireSphere);
     if (m.skyVao) glDeleteVertexArrays(1, &m.skyVao);
@@ -256,8 +262,8 @@ bool GlRenderer::Init(std::string& error) {
     m.uAmbient = glGetUniformLocation(m.meshProg, "uAmbient");
     m.uTime = glGetUniformLocation(m.meshProg, "uTime");
     m.uSky = glGetUniformLocation(m.skyProg, "uSky");
-    for (MeshKind k : {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Plane,
-                       MeshKind::Cone})
+    for (MeshKind k : {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule,
+                       MeshKind::Plane, MeshKind::Cone})
         m.meshes[std::size_t(k)] = m.Upload(MakePrimitive(k));
     m.wireBox = m.UploadLines(WireBoxLines());
     m.wireSphere = m.UploadLines(WireSphereLines());
@@ -265,7 +271,9 @@ bool GlRenderer::Init(std::string& error) {
     return glGetError() == GL_NO_ERROR || (error = "GL error while uploading meshes", false);
 }
 
-const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+const RenderStats& GlRenderer::stats() const {
+    return impl_->stats;
+}
 
 void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
                         bool physicsShapes) {
@@ -316,7 +324,8 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
     float aspect = vp.height > 0 ? float(vp.width) / float(vp.height) : 1.0f;
     float nearClip = std::max(cam->nearClip, 0.01f), farClip = std::max(cam->farClip, nearClip + 1.0f);
-    Mat4 proj = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
+    Mat4 proj =
+        glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
     Mat4 viewProj = proj * view;
     auto planes = FrustumPlanes(viewProj);
     Vec3 camForward = camRot * kForward;
@@ -341,8 +350,8 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         if (!g.vao) continue;
         Impl::Item it{&g, m.motion.WorldOf(*o), Vec4(1), Vec4(1), 0, 0};
         Vec3 centre(it.world[3]);
-        float scale = std::max({glm::length(Vec3(it.world[0])), glm::length(Vec3(it.world[1])),
-                                glm::length(Vec3(it.world[2]))});
+        float scale = std::max(
+            {glm::length(Vec3(it.world[0])), glm::length(Vec3(it.world[1])), glm::length(Vec3(it.world[2]))});
         if (!SphereVisible(planes, centre, g.radius * scale)) {
             ++m.stats.culled;
             continue;
@@ -370,15 +379,18 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glUniform1f(m.uAmbient, 0.55f);
     glUniform1f(m.uTime, float(scene.time()));
     // Near to far: the depth test then rejects hidden fragments early (this matters on llvmpipe).
-    std::sort(m.opaque.begin(), m.opaque.end(), [](const Impl::Item& a, const Impl::Item& b) { return a.depth < b.depth; });
-    for (const Impl::Item& it : m.opaque) m.DrawItem(it, viewProj);
+    std::sort(m.opaque.begin(), m.opaque.end(),
+              [](const Impl::Item& a, const Impl::Item& b) { return a.depth < b.depth; });
+    for (const Impl::Item& it : m.opaque)
+        m.DrawItem(it, viewProj);
     if (!m.transparent.empty()) {
         std::sort(m.transparent.begin(), m.transparent.end(),
                   [](const Impl::Item& a, const Impl::Item& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Impl::Item& it : m.transparent) m.DrawItem(it, viewProj);
+        for (const Impl::Item& it : m.transparent)
+            m.DrawItem(it, viewProj);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -390,7 +402,8 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
             glUniform1i(m.uMode, 1);
             pw->DebugShapes([&](const GameObject&, ColliderShape shape, Mat4 world, Vec3 size, bool trigger) {
                 const GpuMesh& g = shape == ColliderShape::Box ? m.wireBox : m.wireSphere;
-                Mat4 w = world * glm::scale(Mat4(1), shape == ColliderShape::Box ? size * 2.0f : Vec3(size.x));
+                Mat4 w =
+                    world * glm::scale(Mat4(1), shape == ColliderShape::Box ? size * 2.0f : Vec3(size.x));
                 Mat4 mvp = viewProj * w;
                 Vec4 c = trigger ? Vec4(1, 0.85f, 0.1f, 1) : Vec4(0.2f, 1, 0.3f, 1);
                 glUniformMatrix4fv(m.uMVP, 1, GL_FALSE, glm::value_ptr(mvp));

@@ -33,7 +33,8 @@ class GlRenderer {
     /// Compiles the shaders and uploads the primitive meshes; false with `error` set on failure.
     bool Init(std::string& error);
     /// Draws the scene into the viewport; `objects` is the scene's object list of this frame.
-    void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp, bool physicsShapes);
+    void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
+                bool physicsShapes);
     const RenderStats& stats() const;
 
   private:

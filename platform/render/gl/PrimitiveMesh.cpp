@@ -16,7 +16,9 @@ struct Builder {
         m.boundingRadius = std::max(m.boundingRadius, glm::length(p));
         return i;
     }
-    void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+    void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        m.indices.insert(m.indices.end(), {a, b, c});
+    }
     void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
         Tri(a, b, c);
         Tri(a, c, d);
@@ -40,7 +42,8 @@ void Box(Builder& b) {
 
 // A band of latitude rings on a sphere of `radius` centred at (0, yOffset, 0), from polar angle
 // theta0 to theta1 (0 = top).
-void SphereBand(Builder& b, float radius, float yOffset, float theta0, float theta1, int rings, int segments) {
+void SphereBand(Builder& b, float radius, float yOffset, float theta0, float theta1, int rings,
+                int segments) {
     std::uint32_t first = 0;
     for (int r = 0; r <= rings; ++r) {
         float th = theta0 + (theta1 - theta0) * float(r) / float(rings);
@@ -83,7 +86,8 @@ void Disc(Builder& b, float y, float radius, Vec3 n, int segments) {
         float ph = 2 * kPi * float(s) / float(segments);
         b.Vertex(Vec3(std::cos(ph) * radius, y, std::sin(ph) * radius), n);
     }
-    for (int s = 0; s < segments; ++s) b.Tri(c, c + 1 + std::uint32_t(s), c + 2 + std::uint32_t(s));
+    for (int s = 0; s < segments; ++s)
+        b.Tri(c, c + 1 + std::uint32_t(s), c + 2 + std::uint32_t(s));
 }
 
 void Plane(Builder& b) {
@@ -116,9 +120,14 @@ MeshData MakePrimitive(MeshKind kind) {
     Builder b;
     const int seg = 24;
     switch (kind) {
-    case MeshKind::None: break;
-    case MeshKind::Box: Box(b); break;
-    case MeshKind::Sphere: SphereBand(b, 0.5f, 0, 0, kPi, 12, seg); break;
+    case MeshKind::None:
+        break;
+    case MeshKind::Box:
+        Box(b);
+        break;
+    case MeshKind::Sphere:
+        SphereBand(b, 0.5f, 0, 0, kPi, 12, seg);
+        break;
     case MeshKind::Cylinder:
         Tube(b, -1, 0.5f, 1, 0.5f, seg);
         Disc(b, 1, 0.5f, Vec3(0, 1, 0), seg);
@@ -129,7 +138,9 @@ MeshData MakePrimitive(MeshKind kind) {
         Tube(b, -0.5f, 0.5f, 0.5f, 0.5f, seg);
         SphereBand(b, 0.5f, -0.5f, kPi / 2, kPi, 6, seg);
         break;
-    case MeshKind::Plane: Plane(b); break;
+    case MeshKind::Plane:
+        Plane(b);
+        break;
     case MeshKind::Cone:
         Tube(b, -0.5f, 0.5f, 0.5f, 0.0f, seg);
         Disc(b, -0.5f, 0.5f, Vec3(0, -1, 0), seg);

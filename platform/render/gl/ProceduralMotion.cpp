@@ -41,13 +41,20 @@ const GameObject* ThrowingPart(const GameObject& o) {
 // Progress 0..1 of the clip played while `param` is set, or of a 1 s loop of the animator's phase.
 float ClipProgress(const Animator& a, const std::string& param) {
     for (const AnimClip& c : a.clips)
-        if (c.playWhile == param && c.playing && c.length > 0) return std::clamp(c.time / c.length, 0.0f, 1.0f);
+        if (c.playWhile == param && c.playing && c.length > 0)
+            return std::clamp(c.time / c.length, 0.0f, 1.0f);
     return a.phase - std::floor(a.phase);
 }
 
-Mat4 RotX(float deg) { return glm::rotate(Mat4(1), glm::radians(deg), Vec3(1, 0, 0)); }
-Mat4 RotY(float deg) { return glm::rotate(Mat4(1), glm::radians(deg), Vec3(0, 1, 0)); }
-Mat4 Move(Vec3 v) { return glm::translate(Mat4(1), v); }
+Mat4 RotX(float deg) {
+    return glm::rotate(Mat4(1), glm::radians(deg), Vec3(1, 0, 0));
+}
+Mat4 RotY(float deg) {
+    return glm::rotate(Mat4(1), glm::radians(deg), Vec3(0, 1, 0));
+}
+Mat4 Move(Vec3 v) {
+    return glm::translate(Mat4(1), v);
+}
 
 } // namespace
 
@@ -60,7 +67,8 @@ void ProceduralMotion::Collect(const std::vector<GameObject*>& objects) {
         Mat4 body(1);
         bool moved = false;
         if (a->GetBool("dance")) {
-            body = body * Move(Vec3(0, 0.18f * std::abs(std::sin(t * 7.0f)), 0)) * RotY(std::fmod(t * 220.0f, 360.0f));
+            body = body * Move(Vec3(0, 0.18f * std::abs(std::sin(t * 7.0f)), 0)) *
+                   RotY(std::fmod(t * 220.0f, 360.0f));
             moved = true;
         } else if (a->GetBool("run") || a->GetBool("started")) {
             // Two steps per stride, 2.6 strides a second; a slight forward lean.
@@ -81,7 +89,8 @@ void ProceduralMotion::Collect(const std::vector<GameObject*>& objects) {
         if (a->GetBool("attack")) {
             // Overhand throw: the arm winds back, then whips forward and down.
             float p = ClipProgress(*a, "attack");
-            float deg = p < 0.35f ? 70.0f * (p / 0.35f) : 70.0f - 190.0f * std::sin(kPi * 0.5f * (p - 0.35f) / 0.65f);
+            float deg =
+                p < 0.35f ? 70.0f * (p / 0.35f) : 70.0f - 190.0f * std::sin(kPi * 0.5f * (p - 0.35f) / 0.65f);
             AddCorrection(corrections_, *ThrowingPart(*o), RotX(deg));
         }
     }

@@ -20,7 +20,9 @@ const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Baked sizes in pixels; a text is drawn from the nearest larger one, scaled down.
 constexpr float kFontSizes[] = {24.0f, 60.0f};
 
-ImU32 ToImColor(Color c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImU32 ToImColor(Color c) {
+    return IM_COL32(c.r, c.g, c.b, c.a);
+}
 
 // Splits `text` into lines: at '\n', and at word boundaries where a line would exceed `width`.
 std::vector<std::string_view> WrapLines(ImFont* font, float px, std::string_view text, float width) {
@@ -29,7 +31,8 @@ std::vector<std::string_view> WrapLines(ImFont* font, float px, std::string_view
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t nl = text.find('\n', start);
-        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view para =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         const char* b = para.data();
         const char* e = para.data() + para.size();
         if (b == e) out.push_back(para);
@@ -37,10 +40,12 @@ std::vector<std::string_view> WrapLines(ImFont* font, float px, std::string_view
             const char* cut = width > 0 ? font->CalcWordWrapPositionA(scale, b, e, width) : e;
             if (cut == b) cut = e; // a single word wider than the box overflows it
             std::string_view line(b, std::size_t(cut - b));
-            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            while (!line.empty() && line.back() == ' ')
+                line.remove_suffix(1);
             out.push_back(line);
             b = cut;
-            while (b < e && (*b == ' ')) ++b;
+            while (b < e && (*b == ' '))
+                ++b;
         }
         if (nl == std::string_view::npos) break;
         start = nl + 1;
@@ -90,18 +95,21 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
             const UIImage& im = e->image;
             ImU32 col = ToImColor(im.color);
             if (im.sprite == "circle") {
-                list->AddCircleFilled(ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), std::min(r.z, r.w) / 2, col, 40);
+                list->AddCircleFilled(ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), std::min(r.z, r.w) / 2, col,
+                                      40);
             } else {
                 ImVec2 end = b;
                 if (im.filled) end.x = a.x + r.z * Clamp01(im.fillAmount);
-                float rounding = im.sprite == "rounded" || im.sprite == "hand" ? std::min(r.z, r.w) * 0.3f : 0.0f;
+                float rounding =
+                    im.sprite == "rounded" || im.sprite == "hand" ? std::min(r.z, r.w) * 0.3f : 0.0f;
                 if (end.x > a.x) list->AddRectFilled(a, end, col, rounding);
             }
         }
         if (e->hasText && !e->text.text.empty() && e->text.color.a > 0) {
             // Scale tweens on the element or its panels scale its text too.
             float k = 1.0f;
-            for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent()) k *= std::abs(p->localScale().y);
+            for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent())
+                k *= std::abs(p->localScale().y);
             const float px = e->text.fontSize * cs * k;
             if (px >= 1.0f) {
                 ImFont* f = FontFor(px);
@@ -111,7 +119,8 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
                 for (std::string_view line : lines) {
                     float w = f->CalcTextSizeA(px, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
                     float x = e->text.align == 0 ? a.x : e->text.align == 2 ? b.x - w : a.x + (r.z - w) / 2;
-                    list->AddText(f, px, ImVec2(x, y), ToImColor(e->text.color), line.data(), line.data() + line.size());
+                    list->AddText(f, px, ImVec2(x, y), ToImColor(e->text.color), line.data(),
+                                  line.data() + line.size());
                     y += lineH;
                 }
             }

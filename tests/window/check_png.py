@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""Checks of the window's screenshots for what a broken renderer gets wrong.
+
+Standard library only (zlib + struct decode the PNG). Rectangles come from the simulator's state
+dump of the same frame count and screen size, so the window and the simulator must agree on the
+layout for the checks to pass.
+
+  check_png.py start    SHOT DUMP CONTENT_DIR   start screen: picture, sky, track, egg counter text
+  check_png.py settings SHOT BASELINE DUMP      the settings panel is drawn (its button was clicked)
+  check_png.py running  SHOT BASELINE DUMP      the run started: progress bar shown, scene moved
+  check_png.py tap-point DUMP BUTTON            prints "x y": a point beside BUTTON on no UI target
+"""
+import glob
+import json
+import os
+import struct
+import sys
+import zlib
+
+
+class Image:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def px(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
+
+    def pixels(self, rect, step=1):
+        """Pixels of a rect [x, y, w, h] (clipped to the picture)."""
+        x0, y0 = max(0, int(rect[0])), max(0, int(rect[1]))
+        x1 = min(self.width, int(rect[0] + rect[2]))
+        y1 = min(self.height, int(rect[1] + rect[3]))
+        for y in range(y0, y1, step):
+            for x in range(x0, x1, step):
+                yield self.px(x, y)
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG file")
+    pos, idat, header = 8, [], None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+    if header is None:
+        raise ValueError(f"{path}: no IHDR")
+    width, height, depth, ctype, _, _, interlace = header
+    if depth != 8 or ctype not in (2, 6) or interlace:
+        raise ValueError(f"{path}: only 8-bit RGB/RGBA, non-interlaced PNGs are read here")
+    bpp = 4 if ctype == 6 else 3
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * bpp
+    prev = bytearray(stride)
+    out = bytearray(width * height * 3)
+    pos = 0
+    for y in range(height):
+        ftype = raw[pos]
+        row = bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        if ftype == 1:
+            for i in range(bpp, stride):
+                row[i] = (row[i] + row[i - bpp]) & 255
+        elif ftype == 2:
+            row = bytearray((a + b) & 255 for a, b in zip(row, prev))
+        elif ftype == 3:
+            for i in range(stride):
+                left = row[i - bpp] if i >= bpp else 0
+                row[i] = (row[i] + ((left + prev[i]) >> 1)) & 255
+        elif ftype == 4:
+            for i in range(stride):
+                a = row[i - bpp] if i >= bpp else 0
+                b = prev[i]
+                c = prev[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                row[i] = (row[i] + pred) & 255
+        elif ftype != 0:
+            raise ValueError(f"{path}: bad filter {ftype} in row {y}")
+        if bpp == 3:
+            out[y * width * 3:(y + 1) * width * 3] = row
+        else:
+            o = y * width * 3
+            out[o:o + width * 3:3] = row[0::4]
+            out[o + 1:o + width * 3:3] = row[1::4]
+            out[o + 2:o + width * 3:3] = row[2::4]
+        prev = row
+    return Image(width, height, bytes(out))
+
+
+# --- colour tests ---
+
+def near(p, c, tol):
+    return all(abs(a - b) <= tol for a, b in zip(p, c))
+
+
+def same_hue(p, c, lo=0.45, hi=1.15, tol=0.06):
+    """p looks like colour c lit more or less brightly: same channel ratios, brightness lo..hi."""
+    sp, sc = sum(p), sum(c)
+    if sp == 0 or sc == 0:
+        return False
+    k = sp / sc
+    if not lo <= k <= hi:
+        return False
+    return all(abs(a / sp - b / sc) <= tol for a, b in zip(p, c))
+
+
+def bright(p):
+    return min(p) >= 200
+
+
+def dark_panel(p):
+    # The game's panels are (30, 30, 50) at 84 % over the scene: every channel stays low.
+    return max(p) <= 95
+
+
+# --- content and dumps ---
+
+def content_sky(content_dir):
+    """The sky material's "_Color" named by the scene files, read from the content files."""
+    files = sorted(glob.glob(os.path.join(content_dir, "**", "*.json"), recursive=True))
+    sky, materials = None, {}
+    for f in files:
+        with open(f) as fh:
+            doc = json.load(fh)
+        if not isinstance(doc, dict):
+            continue
+        if "sky" in doc and os.sep + "scene" + os.sep in f:
+            sky = doc["sky"]
+        materials.update(doc.get("materials", {}))
+    if sky is None or sky not in materials:
+        raise SystemExit(f"FAIL: no sky material in {content_dir}")
+    return sky, tuple(materials[sky]["colors"]["_Color"][:3])
+
+
+def load_dump(path):
+    with open(path) as f:
+        text = f.read().strip()
+    # --dump-every writes JSON lines: the last one is the final state.
+    return json.loads(text.splitlines()[-1]) if text.startswith("{") and "\n{" in text else json.loads(text)
+
+
+def ui_rect(dump, name):
+    e = dump["ui"].get(name)
+    if e is None:
+        raise SystemExit(f"FAIL: the dump has no UI element {name!r}")
+    return e["rect"]
+
+
+def inside(r, outer):
+    return r[0] >= outer[0] - 1 and r[1] >= outer[1] - 1 and \
+        r[0] + r[2] <= outer[0] + outer[2] + 1 and r[1] + r[3] <= outer[1] + outer[3] + 1
+
+
+# --- checks ---
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def share(pixels, test):
+    n = hits = 0
+    for p in pixels:
+        n += 1
+        hits += bool(test(p))
+    return hits / n if n else 0.0, hits
+
+
+def check_picture(img):
+    counts = {}
+    for p in img.pixels((0, 0, img.width, img.height), step=3):
+        counts[p] = counts.get(p, 0) + 1
+    total = sum(counts.values())
+    top = max(counts.values())
+    check(len(counts) >= 200, f"picture has many colours ({len(counts)} distinct in a 1/9 sample)")
+    check(top / total < 0.6, f"no colour covers most of the picture (top one {100 * top / total:.0f} %)")
+
+
+def check_sky(img, colour):
+    frac, _ = share(img.pixels((0, 0, img.width, 6)), lambda p: near(p, colour, 8))
+    check(frac >= 0.7, f"top rows show the sky colour {colour} ({100 * frac:.0f} % of them)")
+
+
+def check_track(img, dump):
+    colour = tuple(dump["materials"]["materialColor"]["_Color"][:3])
+    region = (img.width * 0.3, img.height * 0.5, img.width * 0.4, img.height * 0.45)
+    frac, hits = share(img.pixels(region, step=2), lambda p: same_hue(p, colour))
+    check(frac >= 0.05, f"track colour {colour} in the lower middle, under the character ({100 * frac:.1f} %)")
+
+
+def check_egg_counter(img, dump):
+    counter = ui_rect(dump, "eggCounter")
+    texts = [(k, e) for k, e in dump["ui"].items()
+             if e.get("active") and e.get("text") and inside(e["rect"], counter)]
+    check(bool(texts), f"the egg counter {counter} holds an active text")
+    if not texts:
+        return
+    name, e = texts[0]
+    _, hits = share(img.pixels(e["rect"]), bright)
+    check(hits >= 12, f"egg counter text {e['text']!r} ({name}) is drawn: {hits} bright pixels in {e['rect']}")
+    # The panel behind it is drawn too (a blank rectangle of text colour would pass the test above).
+    frac, _ = share(img.pixels(counter), dark_panel)
+    check(frac >= 0.3, f"egg counter panel drawn ({100 * frac:.0f} % dark)")
+
+
+def cmd_start(shot, dump_path, content_dir):
+    img, dump = read_png(shot), load_dump(dump_path)
+    check((img.width, img.height) == (540, 960), f"screenshot is 540x960 ({img.width}x{img.height})")
+    check_picture(img)
+    name, sky = content_sky(content_dir)
+    check(dump["materials"].get("sky") == name, f"the level's sky is {name} ({dump['materials'].get('sky')})")
+    check_sky(img, sky)
+    check_track(img, dump)
+    check_egg_counter(img, dump)
+
+
+def cmd_settings(shot, baseline, dump_path):
+    img, base, dump = read_png(shot), read_png(baseline), load_dump(dump_path)
+    panel = ui_rect(dump, "settings")
+    frac, _ = share(img.pixels(panel, step=2), dark_panel)
+    before, _ = share(base.pixels(panel, step=2), dark_panel)
+    check(frac >= 0.5 and before < 0.3,
+          f"settings panel {panel} drawn after the click ({100 * frac:.0f} % dark, {100 * before:.0f} % before)")
+    _, hits = share(img.pixels(panel), bright)
+    check(hits >= 300, f"settings panel texts drawn ({hits} bright pixels)")
+
+
+def cmd_running(shot, baseline, dump_path):
+    img, base, dump = read_png(shot), read_png(baseline), load_dump(dump_path)
+    check_picture(img)
+    bar = ui_rect(dump, "inGameProgress")
+    frac, _ = share(img.pixels(bar), lambda p: dark_panel(p) or same_hue(p, (255, 204, 0), 0.6, 1.1))
+    before, _ = share(base.pixels(bar), lambda p: dark_panel(p) or same_hue(p, (255, 204, 0), 0.6, 1.1))
+    check(frac >= 0.6 and before < 0.4,
+          f"in-game progress bar {bar} drawn ({100 * frac:.0f} %, {100 * before:.0f} % on the start screen)")
+    check_track(img, dump)
+    lower = (0, img.height // 2, img.width, img.height // 2)
+    changed = sum(1 for a, b in zip(img.pixels(lower, 2), base.pixels(lower, 2)) if not near(a, b, 12))
+    n = (img.width // 2) * (img.height // 4)
+    check(changed / n >= 0.1, f"the scene moved since the start screen ({100 * changed / n:.0f} % of the lower half)")
+
+
+def cmd_tap_point(dump_path, button):
+    dump = load_dump(dump_path)
+    r = ui_rect(dump, button)
+    targets = [e["rect"] for e in dump["ui"].values() if e.get("active") and e.get("raycastTarget")]
+    y = r[1] + r[3] / 2
+    for dx in range(40, 400, 10):
+        for x in (r[0] - dx, r[0] + r[2] + dx):
+            if 0 <= x < 540 and not any(t[0] <= x <= t[0] + t[2] and t[1] <= y <= t[1] + t[3] for t in targets):
+                print(f"{x:.0f} {y:.0f}")
+                return
+    raise SystemExit(f"FAIL: no free point beside {button}")
+
+
+def main(argv):
+    cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
+            "tap-point": (cmd_tap_point, 2)}
+    if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
+        print(__doc__)
+        return 2
+    fn, _ = cmds[argv[1]]
+    fn(*argv[2:])
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

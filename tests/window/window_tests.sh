@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The real window under Xvfb: screenshots of the start screen, of a click on a UI button and of a
+# running frame, checked by check_png.py against the simulator's layout of the same frames.
+# Usage: window_tests.sh PATH/TO/fendrix
+set -euo pipefail
+
+FENDRIX=${1:?usage: window_tests.sh PATH/TO/fendrix}
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+CHECK="python3 $HERE/check_png.py"
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "SKIP: xvfb-run is not installed (scripts/setup.sh installs it); the window tests did not run"
+    exit 0
+fi
+
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+# No sound card on a test machine: SDL's dummy driver pulls samples in real time.
+export SDL_AUDIODRIVER=dummy
+fails=0
+
+# One window run on its own X server (24-bit, big enough for a 540x960 window). SDL turns SIGTERM
+# into a quit event, so a hung run is killed with SIGKILL.
+window() {
+    local name=$1
+    shift
+    echo "--- window: $name: fendrix $*"
+    if ! timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x1280x24" \
+        "$FENDRIX" --data-dir "$T/data-$name" "$@" 2>"$T/$name.log"; then
+        echo "FAIL: the window run '$name' failed:"
+        cat "$T/$name.log"
+        return 1
+    fi
+    grep -E "first frame presented|window:" "$T/$name.log" || true
+}
+
+sim() {
+    local name=$1
+    shift
+    "$FENDRIX" sim --data-dir "$T/sim-$name" "$@" --dump "$T/$name.json" 2>"$T/$name-sim.log" || {
+        echo "FAIL: the simulator run '$name' failed:"
+        cat "$T/$name-sim.log"
+        return 1
+    }
+}
+
+verdict() {
+    if "$@"; then :; else fails=$((fails + 1)); fi
+}
+
+# 1. The start screen after 30 frames.
+sim start --frames 30
+window start --screenshot "$T/start.png" --frames 30
+verdict $CHECK start "$T/start.png" "$T/start.json" "$ROOT/content"
+
+# 2. A press and release on the settings button opens the settings panel (the button's handler ran
+#    on the window's input, hit-tested by the scene like in the simulator).
+read -r SX SY < <(python3 -c '
+import json, sys
+r = json.load(open(sys.argv[1]))["ui"]["settingsButton"]["rect"]
+print(round(r[0] + r[2] / 2), round(r[1] + r[3] / 2))' "$T/start.json")
+cat >"$T/settings.jsonl" <<EOF
+{"frame": 70, "pointer": "down", "x": $SX, "y": $SY}
+{"frame": 74, "pointer": "up", "x": $SX, "y": $SY}
+EOF
+sim settings --frames 100 --script "$T/settings.jsonl"
+window settings --screenshot "$T/settings.png" --frames 100 --script "$T/settings.jsonl"
+verdict $CHECK settings "$T/settings.png" "$T/start.png" "$T/settings.json"
+
+# 3. A tap beside the settings button (on no UI target) starts the run; ~120 frames of running.
+read -r BX BY < <($CHECK tap-point "$T/start.json" settingsButton)
+cat >"$T/run.jsonl" <<EOF
+{"frame": 72, "pointer": "down", "x": $BX, "y": $BY}
+{"frame": 76, "pointer": "up", "x": $BX, "y": $BY}
+EOF
+sim running --frames 200 --script "$T/run.jsonl"
+window running --screenshot "$T/running.png" --frames 200 --script "$T/run.jsonl"
+verdict $CHECK running "$T/running.png" "$T/start.png" "$T/running.json"
+# The simulator saw the same tap start the run and leave the settings closed.
+verdict python3 - "$T/running.json" <<'EOF'
+import json, sys
+d = json.load(open(sys.argv[1]))
+started = d["GameSetup"]["gameStarted"]
+settings = d["ui"]["settings"]["active"]
+print(("ok   " if started and not settings else "FAIL ") +
+      f"the simulator agrees: gameStarted={started}, settings open={settings}")
+sys.exit(0 if started and not settings else 1)
+EOF
+
+if [ "${KEEP_SHOTS:-}" != "" ]; then
+    mkdir -p "$KEEP_SHOTS" && cp "$T"/*.png "$T"/*.json "$KEEP_SHOTS"/
+fi
+if [ "$fails" -ne 0 ]; then
+    echo "$fails window check group(s) failed"
+    exit 1
+fi
+echo "window tests passed"
