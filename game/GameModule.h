@@ -6,6 +6,8 @@ void RegisterGame();
 
 // One per subsystem, each in its own folder.
 void RegisterFlow();
+/// The end screen's claim and skip buttons (called by RegisterFlow).
+void RegisterFinish();
 void RegisterCharacter();
 void RegisterCombat();
 void RegisterObstacles();

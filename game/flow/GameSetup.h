@@ -289,4 +289,8 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void Skip();
     void CanSkip();
     fx::Co GenerateWorldAfterGet();
+
+    // --- wardrobe reward (a stand-in in ClothingStandIn.cpp until the wardrobe lands) ---
+    /// Opens the wardrobe reward after a won level's coin claim.
+    void OpenClothingSection();
 };

@@ -1,0 +1,323 @@
+// The character's trigger contacts: power-ups, diamonds, the balance beam, short jumps, kill zones,
+// the castle run-up and the jump towards the castle, and the three short sequences they start.
+#include "game/character/CameraFollow.h"
+#include "game/character/MissingRef.h"
+#include "game/character/MyCharacterController.h"
+#include "game/combat/CannonController.h"
+#include "game/combat/FollowingBomb.h"
+#include "game/flow/GameSetup.h"
+#include "game/services/VibratorManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Scene.h"
+#include "platform/render/model/Material.h"
+#include "platform/ui/UIElement.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kWho = "MyCharacterController";
+constexpr float kHeldEggScale = 0.6f;
+constexpr float kHeldEggSeconds = 0.1f;
+constexpr float kFlightEggSeconds = 0.05f;
+// The pickup effect hovers a unit above the character, lying on its back, for 4 s.
+constexpr float kPowerUpEffectRise = 1.0f;
+constexpr float kPowerUpEffectTilt = -90.0f;
+constexpr float kPowerUpEffectSeconds = 4.0f;
+constexpr float kDiamondEffectSeconds = 2.0f;
+constexpr int kCoinsPerDiamondLevel = 25;
+// A short jump covers 8 units forward and peaks 4 units above the midpoint of the two ends.
+constexpr float kShortJumpLength = 8.0f;
+constexpr float kShortJumpPeak = 4.0f;
+constexpr float kRunUpSpeed = 14.0f;
+// The jump towards the castle lands 4 below and 5 beyond its aim point, peaking 5 above the middle.
+constexpr float kLandBelowCastle = 4.0f;
+constexpr float kLandBeyondCastle = 5.0f;
+constexpr float kFlightPeak = 5.0f;
+constexpr fx::Vec3 kFlightCameraOffset{1.5f, 7.0f, -5.5f};
+// The tap hint pulses between scale 1 and 1.5 every 0.03 s until the blast.
+constexpr float kTapHintScale = 1.5f;
+constexpr float kTapHintSeconds = 0.03f;
+constexpr fx::Color kTwoBombEggColour{255, 232, 0, 255};
+
+fx::Animator* AnimOf(const fx::Obj& anim) {
+    fx::GameObject* o = anim.get();
+    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
+    if (!a) game::WarnMissing(kWho, "anim");
+    return a;
+}
+
+void SetBool(const fx::Obj& anim, const char* name, bool on) {
+    if (fx::Animator* a = AnimOf(anim)) a->SetBool(name, on);
+}
+
+void SetLayer1(const fx::Obj& anim, float weight) {
+    if (fx::Animator* a = AnimOf(anim)) a->SetLayerWeight(1, weight);
+}
+
+void PlaySound(const fx::Obj& o, const char* field) {
+    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
+    if (s)
+        s->Play();
+    else
+        game::WarnMissing(kWho, field);
+}
+
+void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
+    if (o)
+        o->SetActive(on);
+    else
+        game::WarnMissing(kWho, field);
+}
+
+/// Shows an egg object and grows it to the held size.
+void ShowEgg(const fx::Obj& egg, float seconds, const char* field) {
+    if (!egg) {
+        game::WarnMissing(kWho, field);
+        return;
+    }
+    egg->SetActive(true);
+    fx::tween::Scale(egg.get(), fx::Vec3(kHeldEggScale), seconds);
+}
+
+} // namespace
+
+void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
+    const fx::Vec3 p = go().position();
+
+    // Every comparison is made in this order; an object has one tag, so one row applies.
+    if (other.CompareTag("cannon")) {
+        PlaySound(cannonGetSound, "cannonGetSound");
+        powerUp_cannon = true;
+        SetActiveIf(cannon, true, "cannon");
+        SetActiveIf(egletSpawn, false, "egletSpawn");
+        SetBool(anim, "cannon", true);
+        PlacePowerUpEffect();
+        Destroy(&other);
+        // The shot timer starts full, so the first bullet leaves on the next frame.
+        cannonTimer = 0.4f;
+        cannonTimerFinish = 0;
+    }
+    if (other.CompareTag("shortJump")) {
+        PlaySound(takla, "takla");
+        StartCoroutine(jumpFinish());
+        SetBool(anim, "shortJump", true);
+        shortJumpCount = 0;
+        if (shortJumpPoint.size() < 3) shortJumpPoint.resize(3, fx::Vec3(0));
+        shortJumpPoint[0] = p;
+        shortJumpPoint[2] = p + fx::Vec3(0, 0, kShortJumpLength);
+        jumpEndPos = p + fx::Vec3(0, 0, kShortJumpLength);
+        shortJumpPoint[1] = (shortJumpPoint[0] + shortJumpPoint[2]) * 0.5f + fx::Vec3(0, kShortJumpPeak, 0);
+        shortJump = true;
+    }
+    if (other.CompareTag("die")) DropByContact(true);
+    // Stepping off a beam only counts while on it and not yet falling.
+    if (other.CompareTag("fallDie") && !droppingDown && denge) DropByContact(true);
+    if (other.CompareTag("fallDieRight") && !droppingDown && denge) DropByContact(false);
+    if (other.CompareTag("Diamond")) {
+        VibratorManager::GeneralInGame::Collect();
+        if (diamondGet) {
+            if (fx::GameObject* fxObj = Instantiate(diamondGet.get(), p))
+                Destroy(fxObj, kDiamondEffectSeconds);
+        } else {
+            game::WarnMissing(kWho, "diamondGet");
+        }
+        if (GameSetup* g = gs.get()) {
+            g->myCoin += g->level * kCoinsPerDiamondLevel;
+            if (fx::UIElement* t = g->myCoinText ? g->myCoinText->Get<fx::UIElement>() : nullptr)
+                t->SetText(std::to_string(g->myCoin));
+            else
+                game::WarnMissing(kWho, "GameSetup.myCoinText");
+        } else {
+            game::WarnMissing(kWho, "gs");
+        }
+        PlaySound(collectCoin, "collectCoin");
+        Destroy(&other);
+    }
+    if (other.CompareTag("denge")) {
+        PlaySound(dengeSound, "dengeSound");
+        // The beam's centre line is the first child of the trigger's parent.
+        fx::GameObject* line = other.parent() ? other.parent()->child(0) : nullptr;
+        if (line)
+            midDenge = line->position().x;
+        else
+            game::WarnMissing(kWho, "beam centre line (first child of the \"denge\" trigger's parent)");
+        denge = true;
+        SetBool(anim, "carefull", true);
+        SetLayer1(anim, 0);
+        // A beam ends the cannon power-up at once.
+        cannonTimerFinish = 0;
+        powerUp_cannon = false;
+        SetBool(anim, "cannon", false);
+        SetActiveIf(cannon, false, "cannon");
+        if (bombCount > 0) ShowEgg(egletSpawn, kHeldEggSeconds, "egletSpawn");
+    }
+    if (other.CompareTag("dengeFinish")) {
+        SetBool(anim, "carefull", false);
+        denge = false;
+        go().setRotation(fx::Identity());
+        SetLayer1(anim, 1);
+    }
+    if (other.CompareTag("speedUp")) {
+        for (fx::GameObject* o : scene().FindGameObjectsWithTag("bigCannon"))
+            if (auto* cc = o->GetBehaviour<CannonController>()) cc->canAttack = true;
+        if (gs)
+            SetActiveIf(gs->inGameProgress, false, "GameSetup.inGameProgress");
+        else
+            game::WarnMissing(kWho, "gs");
+        force = true;
+        speed = kRunUpSpeed;
+        powerUp_cannon = false;
+        SetBool(anim, "force", true);
+        PlaySound(powerUp, "powerUp");
+        cannonTimerFinish = 0;
+        SetBool(anim, "cannon", false);
+        SetActiveIf(cannon, false, "cannon");
+        // The held egg shows at the castle even with no eggs left.
+        ShowEgg(egletSpawn, kHeldEggSeconds, "egletSpawn");
+        if (CameraFollow* cam = cameraFollow.get())
+            cam->speedUp = true;
+        else
+            game::WarnMissing(kWho, "cameraFollow");
+    }
+    if (other.CompareTag("speedDown")) JumpToCastle();
+    if (other.CompareTag("speedUpTemp")) {
+        PlaySound(powerUp, "powerUp");
+        speedUpTemp = true;
+        Destroy(&other);
+        StartCoroutine(speedUpTempFinish());
+    }
+    if (other.CompareTag("powerupTwo")) {
+        powerUp_twoBomb = true;
+        PlacePowerUpEffect();
+        PlaySound(powerUp, "powerUp");
+        Destroy(&other);
+        powerUpTwoTimer = 0;
+        if (eggMaterial)
+            eggMaterial->SetColor("_Color", kTwoBombEggColour);
+        else
+            game::WarnMissing(kWho, "eggMaterial");
+    }
+    // Running into the castle itself blasts it, once per level (the late update may have already).
+    if (other.CompareTag("castleBlocks") && !donce) {
+        donce = true;
+        Bomb();
+        if (castleExplode && rig)
+            Instantiate(castleExplode.get(), rig->position());
+        else
+            game::WarnMissing(kWho, "castleExplode or rig");
+    }
+}
+
+void MyCharacterController::DropByContact(bool toLeft) {
+    droppingDown = true;
+    dropToLeft = toLeft;
+    if (auto* s = dengeSound ? dengeSound->Get<fx::AudioSource>() : nullptr)
+        s->Stop();
+    else
+        game::WarnMissing(kWho, "dengeSound");
+    speed = 0;
+    denge = false;
+    powerUp_cannon = false;
+    StartCoroutine(EndGameDrop());
+    if (destroyParticle)
+        Instantiate(destroyParticle.get(), go().position());
+    else
+        game::WarnMissing(kWho, "destroyParticle");
+    PlaySound(gameEndSound3, "gameEndSound3");
+    VibratorManager::GeneralInGame::GameOver();
+}
+
+void MyCharacterController::PlacePowerUpEffect() {
+    if (!getPowerUp) {
+        game::WarnMissing(kWho, "getPowerUp");
+        return;
+    }
+    fx::GameObject& self = go();
+    fx::GameObject* effect =
+        Instantiate(getPowerUp.get(), self.position() + fx::Vec3(0, kPowerUpEffectRise, 0),
+                    fx::Euler(kPowerUpEffectTilt, 0, 0));
+    if (!effect) return;
+    effect->setLocalScale(self.localScale());
+    if (auto* follow = effect->GetBehaviour<FollowingBomb>())
+        follow->target = self.handle();
+    else
+        game::WarnMissing(kWho, "FollowingBomb on getPowerUp");
+    Destroy(effect, kPowerUpEffectSeconds);
+}
+
+void MyCharacterController::JumpToCastle() {
+    const fx::Vec3 p = go().position();
+
+    // 1. Sounds; the level music fades and stops 2 s later.
+    PlaySound(jumpSound, "jumpSound");
+    StartCoroutine(musicSetActive());
+    soundDecrease = true;
+    PlaySound(countDown, "countDown");
+
+    // 2. The run stops; the flight takes over.
+    speed = 0;
+    SetBool(anim, "jump", true);
+    CameraFollow* cam = cameraFollow.get();
+    if (cam) {
+        cam->speedUp = false;
+        cam->force = true;
+    } else {
+        game::WarnMissing(kWho, "cameraFollow");
+    }
+
+    // 3. Eggs in both hands for the flight: the second only with two or more eggs.
+    SetActiveIf(eglet1, true, "eglet1");
+    if ((bombCount == 0 || bombCount == 1) && eglet1) eglet1->SetActive(false);
+    if (egletSpawn && !egletSpawn->activeSelf()) ShowEgg(eglet2, kFlightEggSeconds, "eglet2");
+    if (eglet1) fx::tween::Scale(eglet1.get(), fx::Vec3(kHeldEggScale), kFlightEggSeconds);
+
+    // 4. The flight curve: from here to the foot of the castle, over a peak.
+    if (point.size() < 3) point.resize(3, fx::Vec3(0));
+    if (fx::GameObject* c = castle.get()) {
+        const fx::Vec3 cp = c->position();
+        point[0] = p;
+        point[2] = fx::Vec3(p.x, cp.y - kLandBelowCastle, cp.z + kLandBeyondCastle);
+        point[1] = (point[0] + point[2]) * 0.5f + fx::Vec3(0, kFlightPeak, 0);
+    } else {
+        // Without a castle the flight stays where it is rather than chase an old curve.
+        game::WarnMissing(kWho, "castle");
+        point[0] = point[1] = point[2] = p;
+    }
+
+    // 5. Off we go.
+    jump = true;
+    SetLayer1(anim, 0);
+
+    // 6. The camera frames the castle.
+    if (cam) {
+        cam->offset = kFlightCameraOffset;
+        cam->closest = castle;
+    }
+
+    // 7. The tap hint pulses until the blast cancels it.
+    fx::GameObject* hint = gs ? gs->tapTap.get() : nullptr;
+    if (hint) {
+        hint->setLocalScale(fx::Vec3(1));
+        fx::tween::Scale(hint, fx::Vec3(kTapHintScale), kTapHintSeconds, fx::Ease::Linear, {}, true);
+    } else {
+        game::WarnMissing(kWho, "GameSetup.tapTap");
+    }
+}
+
+fx::Co MyCharacterController::jumpFinish() {
+    co_await fx::WaitSeconds(0.1);
+    SetBool(anim, "shortJump", false);
+}
+
+fx::Co MyCharacterController::musicSetActive() {
+    co_await fx::WaitSeconds(2.0);
+    SetActiveIf(mainMusicLoop, false, "mainMusicLoop");
+}
+
+fx::Co MyCharacterController::speedUpTempFinish() {
+    co_await fx::WaitSeconds(0.5);
+    // The first of overlapping double speeds to end clears it.
+    speedUpTemp = false;
+}

@@ -1,0 +1,305 @@
+// The character's level finishes: after the castle blast (the bonus result, the girl saved or not),
+// death by running out of eggs and a fall off the track. Each ends the level once through the game
+// controller's EndGame(false).
+#include "game/character/CameraFollow.h"
+#include "game/character/MissingRef.h"
+#include "game/character/MyCharacterController.h"
+#include "game/flow/GameSetup.h"
+#include "game/services/AdMobScript.h"
+#include "game/services/IARManager.h"
+#include "game/services/VibratorManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+constexpr const char* kWho = "MyCharacterController";
+constexpr int kBonusCastle = 3;
+// After the blast the character waits out of sight, high above the scene.
+const fx::Vec3 kOutOfSight{15, 40, 0};
+constexpr double kAfterBlastSeconds = 3.0;
+// The girl finish: the character appears beside the castle and walks to the cage.
+constexpr float kFailStartX = 12.5f, kFailStartY = 10.0f;
+constexpr float kWinStartX = 12.5f, kWinStartY = 3.0f;
+constexpr float kBesideCage = 2.0f;
+constexpr float kCageLoweredY = 3.0f;
+constexpr float kCageLowerSeconds = 1.2f;
+constexpr float kWalkToHangingCageSeconds = 1.0f;
+constexpr float kWalkToLoweredCageSeconds = 2.0f;
+constexpr float kTurnToCameraSeconds = 1.0f;
+constexpr float kCameraAimShiftWon = 0.8f;
+// Castle numbers after whose rescue the review prompt is asked for.
+constexpr int kReviewCastles[] = {2, 5, 7, 10};
+
+fx::Animator* AnimOf(const fx::Obj& anim) {
+    fx::GameObject* o = anim.get();
+    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
+    if (!a) game::WarnMissing(kWho, "anim");
+    return a;
+}
+
+void SetBool(const fx::Obj& anim, const char* name, bool on) {
+    if (fx::Animator* a = AnimOf(anim)) a->SetBool(name, on);
+}
+
+void PlaySound(const fx::Obj& o, const char* field) {
+    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
+    if (s)
+        s->Play();
+    else
+        game::WarnMissing(kWho, field);
+}
+
+void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
+    if (o)
+        o->SetActive(on);
+    else
+        game::WarnMissing(kWho, field);
+}
+
+/// The interstitial after a girl finish: never on castle 1, never once ads are removed.
+void GirlFinishInterstitial(GameSetup& g) {
+    if (g.adsRemoved || g.baseLevel == 1) return;
+    if (AdMobScript* ads = g.admobScript.get())
+        ads->ShowInterstitial();
+    else
+        game::WarnMissing(kWho, "GameSetup.admobScript");
+}
+
+bool AsksForReview(int baseLevel) {
+    for (int c : kReviewCastles)
+        if (c == baseLevel) return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// After the castle blast.
+
+fx::Co MyCharacterController::EndGame() {
+    // 1. Out of sight above the scene (the camera stops following above height 38).
+    go().setPosition(fx::Vec3(kOutOfSight.x, kOutOfSight.y, go().position().z));
+    co_await fx::WaitSeconds(kAfterBlastSeconds);
+
+    // 2. The blast is over.
+    exploded = true;
+    bombed = false;
+    GameSetup* g = gs.get();
+    if (!g) {
+        game::WarnMissing(kWho, "gs");
+        co_return;
+    }
+
+    // 3. The bonus castle goes straight to the result.
+    if (g->castleLevel == kBonusCastle) {
+        if (!g->adsRemoved) {
+            if (AdMobScript* ads = g->admobScript.get())
+                ads->ShowInterstitial();
+            else
+                game::WarnMissing(kWho, "GameSetup.admobScript");
+        }
+        co_await fx::WaitSeconds(0.1);
+        if (gs) gs->EndGame(false);
+        co_return;
+    }
+
+    fx::GameObject& self = go();
+    CameraFollow* cam = cameraFollow.get();
+    if (!cam) game::WarnMissing(kWho, "cameraFollow");
+    auto* rb = self.Get<fx::Rigidbody>();
+    if (!rb) game::WarnMissing(kWho, "Rigidbody");
+    fx::GameObject* cage = cagePos.get();
+    if (!cage) game::WarnMissing(kWho, "cagePos");
+    const float z = self.position().z;
+
+    if (!gameWon) {
+        // 4. Castle enemies left: the hidden character goes to the hanging cage, the girl despairs.
+        if (cam) cam->camerOffsetGirl = 0;
+        saveTheGirl = true;
+        self.setPosition(fx::Vec3(kFailStartX, kFailStartY, z));
+        self.setRotation(fx::Identity());
+        started = false;
+        g->gameStarted = false;
+        SetBool(anim, "started", false);
+        SetActiveIf(mesh, false, "mesh");
+        SetActiveIf(rig, false, "rig");
+        if (rb) rb->setKinematic(false);
+        SetBool(anim, "jump", false);
+        if (!cage) {
+            SetOnFailSaveTheGirl();
+            co_return;
+        }
+        const fx::Vec3 c = cage->position();
+        self.LookAt(c);
+        fx::tween::Move(&self, fx::Vec3(c.x + kBesideCage, c.y, c.z), kWalkToHangingCageSeconds,
+                        fx::Ease::Linear, [this] { SetOnFailSaveTheGirl(); });
+        co_return;
+    }
+
+    // 5. Castle won: the cage comes down and the character walks up to it.
+    if (cam) cam->camerOffsetGirl = kCameraAimShiftWon;
+    PlaySound(g->cageDownSound, "GameSetup.cageDownSound");
+    if (cage) fx::tween::MoveAxis(cage, 1, kCageLoweredY, kCageLowerSeconds);
+    saveTheGirl = true;
+    self.setPosition(fx::Vec3(kWinStartX, kWinStartY, z));
+    self.setRotation(fx::Identity());
+    SetActiveIf(mesh, true, "mesh");
+    SetActiveIf(rig, true, "rig");
+    if (rb) rb->setKinematic(false);
+    SetBool(anim, "jump", false);
+    if (!cage) {
+        SetOnFinishSaveTheGirl();
+        co_return;
+    }
+    const fx::Vec3 c = cage->position();
+    self.LookAt(fx::Vec3(c.x, kCageLoweredY, c.z));
+    fx::tween::Move(&self, fx::Vec3(c.x + kBesideCage, self.position().y, c.z), kWalkToLoweredCageSeconds,
+                    fx::Ease::Linear, [this] { SetOnFinishSaveTheGirl(); });
+}
+
+void MyCharacterController::SetOnFinishSaveTheGirl() {
+    GameSetup* g = gs.get();
+    if (!g) {
+        game::WarnMissing(kWho, "gs");
+        return;
+    }
+    // 1. The run is over for the controller too.
+    started = false;
+    g->gameStarted = false;
+    SetBool(anim, "started", false);
+
+    // 2. The rescue effect at the cage.
+    PlaySound(g->saveTheGirlSound, "GameSetup.saveTheGirlSound");
+    if (fx::GameObject* cage = cagePos.get()) {
+        if (g->girlSaveExplosion)
+            Instantiate(g->girlSaveExplosion.get(), cage->position() + fx::Vec3(0, 1, 0));
+        else
+            game::WarnMissing(kWho, "GameSetup.girlSaveExplosion");
+    }
+
+    // 3. The cage opens and the girl dances.
+    if (fx::GameObject* girl = scene().FindWithTag("Princess")) {
+        if (fx::GameObject* holder = girl->parent())
+            if (fx::GameObject* bars = holder->child(1)) Destroy(bars);
+        if (auto* a = girl->Get<fx::Animator>())
+            a->SetBool("dance", true);
+        else
+            game::WarnMissing(kWho, "Animator on the \"Princess\"");
+    }
+
+    // 4. So does the character.
+    SetBool(anim, "dance", true);
+
+    // 5. Turned towards the camera: a tween over 1 s, and a first step at once.
+    fx::GameObject& self = go();
+    if (CameraFollow* cam = cameraFollow.get()) {
+        const fx::Quat r = fx::LookRotation(cam->go().position() - self.position());
+        fx::tween::Rotate(&self, fx::EulerAngles(r), kTurnToCameraSeconds);
+        self.setRotation(fx::Slerp(self.rotation(), r, 2 * deltaTime()));
+    } else {
+        game::WarnMissing(kWho, "cameraFollow");
+    }
+
+    // 6. The result follows.
+    StartCoroutine(GirlSaveFinish());
+}
+
+fx::Co MyCharacterController::GirlSaveFinish() {
+    co_await fx::WaitSeconds(3.0);
+    if (!gs) co_return;
+    GirlFinishInterstitial(*gs);
+    co_await fx::WaitSeconds(0.1);
+    if (!gs) co_return;
+    if (AsksForReview(gs->baseLevel)) {
+        co_await fx::WaitSeconds(0.15);
+        if (!gs) co_return;
+        if (IARManager* iar = gs->_IARManager.get())
+            iar->ShowRateUs();
+        else
+            game::WarnMissing(kWho, "GameSetup._IARManager");
+        co_await fx::WaitSeconds(0.3);
+        if (!gs) co_return;
+    }
+    gs->EndGame(false);
+}
+
+void MyCharacterController::SetOnFailSaveTheGirl() {
+    if (fx::GameObject* girl = scene().FindWithTag("Princess")) {
+        if (auto* a = girl->Get<fx::Animator>())
+            a->SetBool("fail", true);
+        else
+            game::WarnMissing(kWho, "Animator on the \"Princess\"");
+    }
+    if (gs) PlaySound(gs->saveTheGirlFailSound, "GameSetup.saveTheGirlFailSound");
+    StartCoroutine(GirlSaveFinishFail());
+}
+
+fx::Co MyCharacterController::GirlSaveFinishFail() {
+    co_await fx::WaitSeconds(1.4);
+    if (!gs) co_return;
+    GirlFinishInterstitial(*gs);
+    co_await fx::WaitSeconds(0.1);
+    if (gs) gs->EndGame(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Death and falls.
+
+namespace {
+
+/// The character vanishes and its body stops where it is.
+void Vanish(MyCharacterController& ch) {
+    SetActiveIf(ch.mesh, false, "mesh");
+    SetActiveIf(ch.rig, false, "rig");
+    for (const fx::Obj* e : {&ch.eglet1, &ch.eglet2})
+        if (fx::GameObject* egg = e->get()) {
+            egg->setLocalScale(fx::Vec3(0));
+            egg->SetActive(false);
+        }
+    SetActiveIf(ch.egletSpawn, false, "egletSpawn");
+    if (auto* rb = ch.go().Get<fx::Rigidbody>()) {
+        rb->setVelocity(fx::Vec3(0));
+        rb->setAngularVelocity(fx::Vec3(0));
+        rb->setKinematic(true);
+    } else {
+        game::WarnMissing(kWho, "Rigidbody");
+    }
+}
+
+} // namespace
+
+fx::Co MyCharacterController::EndGameDie() {
+    GameSetup* g = gs.get();
+    if (!g) {
+        game::WarnMissing(kWho, "gs");
+        co_return;
+    }
+    if (g->gameDied) co_return;
+    // The death sounds, effect and haptic come from Count before this starts.
+    SetActiveIf(mainMusicLoop, false, "mainMusicLoop");
+    g->gameDied = true;
+    Vanish(*this);
+    co_await fx::WaitSeconds(1.0);
+    if (gs) gs->EndGame(false);
+}
+
+fx::Co MyCharacterController::EndGameDrop() {
+    GameSetup* g = gs.get();
+    if (!g) {
+        game::WarnMissing(kWho, "gs");
+        co_return;
+    }
+    if (g->gameDied) co_return;
+    SetActiveIf(mainMusicLoop, false, "mainMusicLoop");
+    // The character keeps falling meanwhile (the late update pushes it down and off the side).
+    co_await fx::WaitSeconds(2.0);
+    if (!gs) co_return;
+    Vanish(*this);
+    PlaySound(gameEndSound2, "gameEndSound2");
+    gs->gameDied = true;
+    VibratorManager::GeneralInGame::GameOver();
+    gs->EndGame(false);
+}
