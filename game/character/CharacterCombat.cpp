@@ -127,18 +127,20 @@ void MyCharacterController::GetClosestEnemy() {
     if (!t) {
         if (!steady) {
             const fx::Vec3 ahead(p.x, 0, p.z + kIdleLookAhead);
-            self.setRotation(fx::Slerp(self.rotation(), fx::LookRotation(ahead - p, fx::kUp), kTurnRate * deltaTime()));
+            self.setRotation(
+                fx::Slerp(self.rotation(), fx::LookRotation(ahead - p, fx::kUp), kTurnRate * deltaTime()));
         }
         SetAttack(anim, false);
     } else if (bombCount < 1) {
         SetAttack(anim, false);
         return;
     } else if (!AttackOn(anim) && !force && fx::Distance(t->position(), p) <= kReach &&
-               t->position().z - p.z > kMinAhead && !Marked(*t) && !powerUp_cannon && !droppingDown && !denge) {
+               t->position().z - p.z > kMinAhead && !Marked(*t) && !powerUp_cannon && !droppingDown &&
+               !denge) {
         SetAttack(anim, true);
         if (!steady)
-            self.setRotation(
-                fx::Slerp(self.rotation(), fx::LookRotation(t->position() - p, fx::kUp), kTurnRate * deltaTime()));
+            self.setRotation(fx::Slerp(self.rotation(), fx::LookRotation(t->position() - p, fx::kUp),
+                                       kTurnRate * deltaTime()));
     }
     if (bombCount < 1) SetAttack(anim, false);
 }
@@ -204,7 +206,7 @@ fx::Co MyCharacterController::spawnBack() {
 }
 
 void MyCharacterController::Count(int count, bool damage, bool ball) {
-    (void)ball; // the touched balls say so, but it changes nothing here
+    (void)ball;       // the touched balls say so, but it changes nothing here
     if (jump) return; // the final flight freezes the count
     bombCount += count;
     ShowText(bombCountText, std::to_string(bombCount), "bombCountText");
@@ -221,7 +223,8 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
         const fx::Vec3 p = self.position();
         const float a = scene().random().Range(-kTextSpreadX, kTextSpreadX);
         const float b = scene().random().Range(kTextLow, kTextHigh);
-        return Instantiate(templ.get(), fx::Vec3(p.x + a, p.y + b, p.z - kTextBehind), fx::Euler(kTextTilt, 0, 0));
+        return Instantiate(templ.get(), fx::Vec3(p.x + a, p.y + b, p.z - kTextBehind),
+                           fx::Euler(kTextTilt, 0, 0));
     };
     if (count >= 1) {
         PlaySound(bombCollectSound, "bombCollectSound");

@@ -4,7 +4,9 @@
 #include "game/combat/EnemyController.h"
 #include "platform/core/Scene.h"
 
-void AreaCollider::Start() { StartCoroutine(StartCor()); }
+void AreaCollider::Start() {
+    StartCoroutine(StartCor());
+}
 
 fx::Co AreaCollider::StartCor() {
     co_await fx::WaitSeconds(0.1);

@@ -17,7 +17,9 @@ constexpr float kHealSeconds = 1.0f;
 
 } // namespace
 
-void BombCollect::Trigger() { ScaleUp(); }
+void BombCollect::Trigger() {
+    ScaleUp();
+}
 
 void BombCollect::ScaleUp() {
     fx::GameObject* model = go().child(0);

@@ -8,11 +8,11 @@
 namespace {
 
 constexpr const char* kWho = "BombController";
-constexpr float kTumbleDegrees = 300.0f;        // per second about each axis
-constexpr float kArcHeight = 4.0f;              // the apex control point sits 4 above the midpoint
-constexpr fx::Vec3 kEndPastTarget{0, 0, 0.5f};  // the arc ends 0.5 beyond the aim point
+constexpr float kTumbleDegrees = 300.0f;       // per second about each axis
+constexpr float kArcHeight = 4.0f;             // the apex control point sits 4 above the midpoint
+constexpr fx::Vec3 kEndPastTarget{0, 0, 0.5f}; // the arc ends 0.5 beyond the aim point
 constexpr float kArrivalDistance = 1.0f;
-constexpr float kFlightRate = 2.0f;             // progress per second: a 0.5 s flight
+constexpr float kFlightRate = 2.0f; // progress per second: a 0.5 s flight
 constexpr float kExplosionSeconds = 3.0f;
 constexpr float kWallLift = 3.0f;
 constexpr float kWallShrinkSeconds = 0.5f;

@@ -34,7 +34,7 @@ class CannonBall : public fx::BehaviourT<CannonBall> {
     fx::Co delay();
 
     fx::Rigidbody* rb = nullptr;
-    bool donce = false; // already hit the character
-    float range = 0;    // sideways factor in -0.1..0.1
+    bool donce = false;                  // already hit the character
+    float range = 0;                     // sideways factor in -0.1..0.1
     fx::Ref<MyCharacterController> mycc; // the character hit
 };

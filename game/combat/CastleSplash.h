@@ -10,9 +10,9 @@ class CastleSplash : public fx::BehaviourT<CastleSplash> {
   public:
     FX_BEHAVIOUR(CastleSplash);
 
-    fx::Obj splash;                       // splash effect placed where the enemy is removed
-    bool flag = false;                    // no splash on removal
-    fx::Ref<MyCharacterController> mchc;  // found before the first frame by the name "Character"
+    fx::Obj splash;                      // splash effect placed where the enemy is removed
+    bool flag = false;                   // no splash on removal
+    fx::Ref<MyCharacterController> mchc; // found before the first frame by the name "Character"
 
     template <class V> void Reflect(V& v) {
         v("splash", splash);

@@ -71,7 +71,8 @@ void EnemyController::Update() {
             }
         }
         // Left behind: a splash every frame while the cap allows.
-        if (self.position().z - c->position().z < kBehindDistance && mc->splashes <= kSplashCap) PlaceSplash();
+        if (self.position().z - c->position().z < kBehindDistance && mc->splashes <= kSplashCap)
+            PlaceSplash();
     } else if (!donce && mc->bombCount <= 0) {
         donce = true;
         if (an) an->SetBool("dance", true);

@@ -19,11 +19,11 @@ class EnemyController : public fx::BehaviourT<EnemyController> {
   public:
     FX_BEHAVIOUR(EnemyController);
 
-    bool getting = false;   // an egg is on its way to this enemy or to its group's leader
-    fx::Obj character;      // found before the first frame by the name "Character"
-    fx::Obj anim;           // object with the animator ("run", "attack", "dance"); empty: this object
+    bool getting = false; // an egg is on its way to this enemy or to its group's leader
+    fx::Obj character;    // found before the first frame by the name "Character"
+    fx::Obj anim;         // object with the animator ("run", "attack", "dance"); empty: this object
     std::vector<fx::Ref<EnemyController>> enemyControllers; // the group, filled on the leader only
-    fx::Obj splash;         // splash effect placed on reaching the character
+    fx::Obj splash;                                         // splash effect placed on reaching the character
     float speed = 1.5f;     // chase speed, units per second; 12 once within 1.5 of the character
     bool triggered = false; // woken by the start trigger; nothing happens before
     int size = 1;           // hit points

@@ -10,10 +10,10 @@ class Explosion : public fx::BehaviourT<Explosion> {
   public:
     FX_BEHAVIOUR(Explosion);
 
-    fx::Obj splash;                                   // splash effect placed where an enemy is hit
+    fx::Obj splash;                                     // splash effect placed where an enemy is hit
     fx::Ref<MyCharacterController> characterController; // found before the first frame
-    int count = 0;                                    // splash effects this explosion has placed
-    bool gun = false;                                 // a bullet's explosion: its own sound is off
+    int count = 0;                                      // splash effects this explosion has placed
+    bool gun = false;                                   // a bullet's explosion: its own sound is off
 
     template <class V> void Reflect(V& v) {
         v("splash", splash);

@@ -2,7 +2,9 @@
 
 #include "platform/physics/Physics.h"
 
-void PhysicsExplosion::Start() { StartCoroutine(Bomb()); }
+void PhysicsExplosion::Start() {
+    StartCoroutine(Bomb());
+}
 
 fx::Co PhysicsExplosion::Bomb() {
     co_await fx::WaitSeconds(3.0);
