@@ -1,6 +1,7 @@
 // The controller's part of a run: the progress bar, the starting tap, EndGame's progress advance,
 // castle icons and end screens, and the retry.
 #include "tests/character/RunFixture.h"
+#include "tests/support/GameHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -301,3 +302,39 @@ TEST(LevelLoopRetry, InterstitialExceptOnTheFirstCastleOrWithAdsRemoved) {
 }
 
 } // namespace
+
+// --- the real game, booted from content/ ---
+
+TEST(LevelLoopScenario, StartingTapWaitsOutTheFirstSecondAndMissesTheUi) {
+    fxtest::GameHarness g;
+    auto* gs = g.Find("GameSetup")->GetBehaviour<GameSetup>();
+    ASSERT_NE(gs, nullptr);
+    g.Frames(20);
+    g.Tap(270, 600); // within the first second: refused
+    EXPECT_FALSE(gs->gameStarted);
+    EXPECT_TRUE(gs->canStart);
+    g.Frames(60);
+    g.Press("settingsButton"); // on a UI element: refused
+    EXPECT_FALSE(gs->gameStarted);
+    g.Press("settingsBack");
+    g.Frames(2);
+    g.Tap(270, 600);
+    EXPECT_TRUE(gs->gameStarted);
+    EXPECT_FALSE(gs->canStart);
+    fx::GameObject* character = g.Find("Character");
+    EXPECT_FALSE(character->Get<fx::Rigidbody>()->isKinematic);
+    g.Frames(60);
+    EXPECT_NEAR(character->position().z, 7.0f, 0.3f); // a second at 7 units per second
+    EXPECT_FLOAT_EQ(character->position().y, 0.2f);
+    EXPECT_TRUE(g.Find("inGameProgress")->activeInHierarchy());
+}
+
+TEST(LevelLoopScenario, DragSteersOncePastTheDeadZone) {
+    fxtest::GameHarness g;
+    g.Frames(70);
+    g.Tap(270, 600);
+    ASSERT_TRUE(g.Find("GameSetup")->GetBehaviour<GameSetup>()->gameStarted);
+    // 200 pixels in ten moves of 20: the third passes 50, so 8 x 20 pixels steer.
+    g.Drag(270, 700, 200, 10);
+    EXPECT_NEAR(g.Find("Character")->position().x, 160 * 0.015f, 1e-4f);
+}

@@ -1,0 +1,141 @@
+// The content validator: the shipped content passes; each kind of breakage the level build cannot
+// live with is refused with a message naming the file and the object.
+#include "game/GameModule.h"
+#include "game/flow/ContentValidator.h"
+#include "platform/core/ContentLoader.h"
+#include "platform/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ContentValidator, ShippedContentPasses) {
+    game::RegisterGame();
+    fx::Scene scene;
+    fx::ContentLoader loader(scene);
+    const std::string dir = std::string(FENDRIX_SOURCE_DIR) + "/content";
+    ASSERT_TRUE(loader.LoadDirectory(dir)) << loader.ErrorText();
+    EXPECT_EQ(ValidateContent(scene, dir), std::vector<std::string>{});
+}
+
+// A sound little content set, written to a folder; each case breaks one thing in it.
+std::string Chunk(const std::string& name, const std::string& scale, const std::string& tag = "\"Map\"") {
+    return R"({"name": ")" + name + R"(", "tag": )" + tag + R"(, "scale": )" + scale + "}";
+}
+
+std::string End(const std::string& name, bool speedDown = true) {
+    std::string s = R"({"name": ")" + name + R"(", "tag": "Map", "children": [
+        {"name": "up", "tag": "speedUp", "collider": {"isTrigger": true}})";
+    if (speedDown) s += R"(, {"name": "down", "tag": "speedDown", "collider": {"isTrigger": true}})";
+    return s + "]}";
+}
+
+std::string CastleBase(int parts, int cannons, bool cage = true) {
+    std::string ps, refs, cs;
+    for (int i = 0; i < parts; ++i) {
+        ps += std::string(i ? ", " : "") + R"({"name": "p", "active": false})";
+        refs += std::string(i ? ", " : "") + "\"./body/parts/#" + std::to_string(i) + "\"";
+    }
+    for (int i = 0; i < cannons; ++i)
+        cs += std::string(i ? ", " : "") +
+              R"({"name": "c", "tag": "bigCannon", "behaviours": {"CannonController": {}}})";
+    // Children: 0 aim, 1 blast point, 2 the body with parts and cannons, 3 the cage.
+    return R"({"name": "castleBase", "tag": "Castle", "children": [{"name": "aim"}, {"name": "blast"},
+        {"name": "body", "children": [{"name": "parts", "children": [)" +
+           ps + R"(]}, {"name": "cannons", "children": [)" + cs + R"(]}]})" +
+           (cage ? R"(, {"name": "cage"})" : "") + R"(], "behaviours": {"CastleController": {"parts": [)" +
+           refs + "]}}}";
+}
+
+struct Content {
+    std::string shortChunk = Chunk("shortA", "[1, 1, 1]");
+    std::string longChunk = Chunk("longA", "[1, 1, 3]");
+    std::string end = End("endA");
+    std::string castle = CastleBase(10, 3);
+    bool emptyBonusPool = false;
+
+    void Write(const fs::path& dir) const {
+        fs::create_directories(dir / "templates");
+        fs::create_directories(dir / "scene");
+        std::ofstream(dir / "templates" / "chunks.json")
+            << "{\"templates\": [" << shortChunk << ", " << longChunk << "]}";
+        std::ofstream(dir / "templates" / "ends.json") << "{\"templates\": [" << end << "]}";
+        std::ofstream(dir / "templates" / "castles.json")
+            << "{\"templates\": [" << castle
+            << R"(, {"name": "bonusCastle", "tag": "Castle", "children": [{"name": "aim"}, {"name": "blast"}]}]})";
+        std::string pool = R"(["template:shortA", "template:longA"])";
+        std::string gs = R"({"objects": [{"name": "GameSetup", "behaviours": {"GameSetup": {)";
+        for (const char* p : {"level00Maps", "level0Maps", "level1Maps", "level2Maps", "level3Maps",
+                              "level4Maps", "level5Maps", "level6Maps"})
+            gs += "\"" + std::string(p) + "\": " + pool + ", ";
+        gs += "\"bonusMaps\": " + std::string(emptyBonusPool ? "[]" : pool) + ", ";
+        for (const char* e : {"level00End", "level0End", "level1End", "level2End", "level3End", "level4End",
+                              "level5End", "level6End", "bonusFinish"})
+            gs += "\"" + std::string(e) + "\": \"template:endA\", ";
+        gs += R"("castleBase": "template:castleBase", "bonusCastle": "template:bonusCastle"}}}]})";
+        std::ofstream(dir / "scene" / "00_game.json") << gs;
+    }
+};
+
+std::vector<std::string> Validate(const Content& c, const std::string& caseName) {
+    const fs::path dir = fs::temp_directory_path() / ("fendrix_validator_" + caseName);
+    fs::remove_all(dir);
+    c.Write(dir);
+    game::RegisterGame();
+    fx::Scene scene;
+    fx::ContentLoader loader(scene);
+    EXPECT_TRUE(loader.LoadDirectory(dir.string())) << loader.ErrorText();
+    auto out = ValidateContent(scene, dir.string());
+    fs::remove_all(dir);
+    return out;
+}
+
+TEST(ContentValidator, RefusesWhatBreaksTheLevelBuild) {
+    struct Case {
+        const char* name;
+        std::function<void(Content&)> breakIt;
+        const char* file;   // expected in the message
+        const char* object; // expected in the message
+        const char* what;
+    };
+    const Case cases[] = {
+        {"sound", [](Content&) {}, "", "", ""},
+        {"scale2", [](Content& c) { c.longChunk = Chunk("longA", "[1, 1, 2]"); }, "templates/chunks.json",
+         "/longA", "forward scale 2"},
+        {"untagged", [](Content& c) { c.shortChunk = Chunk("shortA", "[1, 1, 1]", "\"Untagged\""); },
+         "templates/chunks.json", "/shortA", "not tagged \"Map\""},
+        {"emptypool", [](Content& c) { c.emptyBonusPool = true; }, "scene/00_game.json", "/GameSetup",
+         "bonusMaps is an empty pool"},
+        {"nocage", [](Content& c) { c.castle = CastleBase(10, 3, false); }, "templates/castles.json",
+         "/castleBase", "no child 3"},
+        {"fewparts", [](Content& c) { c.castle = CastleBase(9, 3); }, "templates/castles.json", "/castleBase",
+         "9 parts"},
+        {"fewcannons", [](Content& c) { c.castle = CastleBase(10, 2); }, "templates/castles.json",
+         "/castleBase", "2 \"bigCannon\""},
+        {"nospeeddown", [](Content& c) { c.end = End("endA", false); }, "templates/ends.json", "/endA",
+         "no \"speedDown\" trigger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Content content;
+        c.breakIt(content);
+        auto msgs = Validate(content, c.name);
+        if (std::string(c.what).empty()) {
+            EXPECT_EQ(msgs, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(msgs.empty());
+        bool found = false;
+        for (const std::string& m : msgs)
+            found = found || (m.find(c.file) != std::string::npos && m.find(c.object) != std::string::npos &&
+                              m.find(c.what) != std::string::npos);
+        EXPECT_TRUE(found) << msgs[0];
+    }
+}
+
+} // namespace
