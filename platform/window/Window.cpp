@@ -83,8 +83,9 @@ Viewport Letterbox(int w, int h) {
 
 struct FrameStats {
     long frames = 0;
-    double gameCpuMs = 0, gameCpuMax = 0, renderMs = 0, renderMax = 0, lastFrameMs = 0;
-    void Add(double game, double render) {
+    double gameCpuMs = 0, gameCpuMax = 0, renderMs = 0, renderMax = 0, uiMs = 0;
+    void Add(double game, double render, double ui) {
+        uiMs += ui;
         ++frames;
         gameCpuMs += game;
         renderMs += render;
@@ -324,7 +325,8 @@ void WindowRun::DrawOverlay(double frameMs) {
     ImGui::SetWindowFontScale(14.0f / ImGui::GetFont()->FontSize);
     const double n = stats.frames > 0 ? double(stats.frames) : 1.0;
     ImGui::Text("frame %.2f ms (%.0f fps)", frameMs, frameMs > 0 ? 1000.0 / frameMs : 0.0);
-    ImGui::Text("game %.3f ms, render %.2f ms (mean)", stats.gameCpuMs / n, stats.renderMs / n);
+    ImGui::Text("game %.3f ms, render %.2f ms, UI %.2f ms (mean)", stats.gameCpuMs / n, stats.renderMs / n,
+                stats.uiMs / n);
     ImGui::Text("frame #%llu  time %.2f s  timeScale %.2f", static_cast<unsigned long long>(sc.frameCount()),
                 sc.time(), double(sc.timeScale));
     ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), renderer.stats().drawn,
@@ -426,7 +428,9 @@ int WindowRun::Run() {
         const float top = float(dh - vp.y - vp.height);
         ImDrawList* list = ImGui::GetBackgroundDrawList();
         list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
+        double u0 = ThreadCpuMs();
         painter.Draw(sc, list, Vec2(float(vp.x), top));
+        double uiMs = ThreadCpuMs() - u0;
         list->PopClipRect();
         DrawAdPanel(vp);
         DrawOverlay(frameMs);
@@ -450,7 +454,7 @@ int WindowRun::Run() {
             std::fprintf(stderr, "first frame presented after %.0f ms\n", MillisSinceProcessStart());
         }
         if (!paused) {
-            stats.Add(gameMs, renderMs);
+            stats.Add(gameMs, renderMs, uiMs);
             ++frame;
         }
         if (lastShot) break;
@@ -474,10 +478,12 @@ int WindowRun::Run() {
     }
     if (stats.frames > 0) {
         const double n = double(stats.frames);
-        std::fprintf(
-            stderr,
-            "window: %ld frames; game CPU %.3f ms/frame (max %.3f); render %.2f ms/frame (max %.2f)\n",
-            stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax);
+        std::fprintf(stderr,
+                     "window: %ld frames; game CPU %.3f ms/frame (max %.3f); render %.2f ms/frame (max %.2f, "
+                     "UI layout "
+                     "and draw lists %.2f)\n",
+                     stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax,
+                     stats.uiMs / n);
     }
     return quit && screenshot ? 1 : 0;
 }

@@ -8,6 +8,8 @@ FENDRIX=${1:?usage: window_tests.sh PATH/TO/fendrix}
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 CHECK="python3 $HERE/check_png.py"
+# FENDRIX_CONTENT points the runs at another content folder (while trying content changes).
+CONTENT=${FENDRIX_CONTENT:-$ROOT/content}
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
     echo "SKIP: xvfb-run is not installed (scripts/setup.sh installs it); the window tests did not run"
@@ -27,7 +29,7 @@ window() {
     shift
     echo "--- window: $name: fendrix $*"
     if ! timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x1280x24" \
-        "$FENDRIX" --data-dir "$T/data-$name" "$@" 2>"$T/$name.log"; then
+        "$FENDRIX" --content "$CONTENT" --data-dir "$T/data-$name" "$@" 2>"$T/$name.log"; then
         echo "FAIL: the window run '$name' failed:"
         cat "$T/$name.log"
         return 1
@@ -38,7 +40,7 @@ window() {
 sim() {
     local name=$1
     shift
-    "$FENDRIX" sim --data-dir "$T/sim-$name" "$@" --dump "$T/$name.json" 2>"$T/$name-sim.log" || {
+    "$FENDRIX" sim --content "$CONTENT" --data-dir "$T/sim-$name" "$@" --dump "$T/$name.json" 2>"$T/$name-sim.log" || {
         echo "FAIL: the simulator run '$name' failed:"
         cat "$T/$name-sim.log"
         return 1
@@ -52,7 +54,7 @@ verdict() {
 # 1. The start screen after 30 frames.
 sim start --frames 30
 window start --screenshot "$T/start.png" --frames 30
-verdict $CHECK start "$T/start.png" "$T/start.json" "$ROOT/content"
+verdict $CHECK start "$T/start.png" "$T/start.json" "$CONTENT"
 
 # 2. A press and release on the settings button opens the settings panel (the button's handler ran
 #    on the window's input, hit-tested by the scene like in the simulator).
