@@ -1,5 +1,10 @@
 #include "app/Modes.h"
 
+#if __has_include("app/Autoplay.h")
+#include "app/Autoplay.h"
+#define FENDRIX_HAVE_AUTOPLAY 1
+#endif
+
 #include "game/GameModule.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -56,7 +61,9 @@ int RunSim(const SimOptions& o) {
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
     if (!ParseScreen(o.screen, ho.screen)) return Fail("--screen must be WxH in pixels, e.g. 540x960");
+#ifndef FENDRIX_HAVE_AUTOPLAY
     if (o.autoplay) return Fail("--autoplay: the autoplay bot is not built yet");
+#endif
 
     fx::Script script;
     std::string err;
@@ -79,10 +86,17 @@ int RunSim(const SimOptions& o) {
     fx::Host host;
     if (!host.Start(ho, err)) return Fail("the content is broken:\n" + err);
     fx::Scene& scene = host.scene();
+#ifdef FENDRIX_HAVE_AUTOPLAY
+    std::unique_ptr<Autoplay> bot;
+    if (o.autoplay) bot = std::make_unique<Autoplay>(host);
+#endif
     int ran = 0;
     for (int f = 0; f < o.frames; ++f) {
         scene.input().BeginFrame();
         if (!script.Apply(static_cast<std::uint64_t>(f), host, err)) return Fail(err);
+#ifdef FENDRIX_HAVE_AUTOPLAY
+        if (bot) bot->BeforeFrame(static_cast<std::uint64_t>(f));
+#endif
         host.Frame(1.0 / 60.0);
         ran = f + 1;
         if (dump && o.dumpEvery > 0 && ran % o.dumpEvery == 0) *dump << fx::DumpState(scene) << "\n";
@@ -90,6 +104,11 @@ int RunSim(const SimOptions& o) {
     }
     if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
     if (dump) dump->flush();
+#ifdef FENDRIX_HAVE_AUTOPLAY
+    if (bot)
+        std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
+                  << bot->castlesWon() << "\n";
+#endif
     return 0;
 }
 
