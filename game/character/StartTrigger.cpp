@@ -1,5 +1,7 @@
 #include "game/character/StartTrigger.h"
 
+#include "game/combat/BombCollect.h"
+#include "game/combat/EnemyController.h"
 #include "platform/core/Scene.h"
 
 void StartTrigger::Update() {
@@ -8,12 +10,14 @@ void StartTrigger::Update() {
 
 void StartTrigger::OnTriggerEnter(fx::GameObject& other) {
     if (other.CompareTag("Enemy")) {
-        // The enemy starts to act: its EnemyController.triggered = true (comes with the enemies).
-        return;
+        // The enemy starts to act.
+        if (auto* e = other.GetBehaviour<EnemyController>()) e->triggered = true;
     }
     if (other.CompareTag("Bomb")) {
-        // The egg pickup wakes: its BombCollect.triggered = true, then BombCollect.Trigger()
-        // (comes with the collectibles).
-        return;
+        // The egg pickup wakes and starts its pulse.
+        if (auto* b = other.GetBehaviour<BombCollect>()) {
+            b->triggered = true;
+            b->Trigger();
+        }
     }
 }
