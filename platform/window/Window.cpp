@@ -242,13 +242,13 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (screenshot || e.button.button != SDL_BUTTON_LEFT || uiWants || pointerHeld) break;
+            if (e.button.button != SDL_BUTTON_LEFT || uiWants || pointerHeld) break;
             in.PointerDown(toViewport(e.button.x, e.button.y));
             pointerHeld = true;
             pressedThisFrame = true;
             break;
         case SDL_MOUSEBUTTONUP:
-            if (screenshot || e.button.button != SDL_BUTTON_LEFT || !pointerHeld) break;
+            if (e.button.button != SDL_BUTTON_LEFT || !pointerHeld) break;
             if (pressedThisFrame) {
                 upPending = true;
                 upPendingAt = toViewport(e.button.x, e.button.y);
@@ -258,7 +258,7 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
             }
             break;
         case SDL_MOUSEMOTION:
-            if (screenshot || (uiWants && !pointerHeld) || upPending) break;
+            if ((uiWants && !pointerHeld) || upPending) break;
             in.PointerMove(toViewport(e.motion.x, e.motion.y));
             break;
         default:

@@ -70,6 +70,31 @@ sim settings --frames 100 --script "$T/settings.jsonl"
 window settings --screenshot "$T/settings.png" --frames 100 --script "$T/settings.jsonl"
 verdict $CHECK settings "$T/settings.png" "$T/start.png" "$T/settings.json"
 
+# 2b. The same click with the real mouse (XTest), through SDL's events and the window's mapping of
+#     window points to the game's pixels. The X screen is the window's size, so the window sits at 0,0.
+echo "--- window: mouse: a real click at $SX,$SY"
+set +e
+timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
+    "$1" --content "$2" --data-dir "$3/data-mouse" --screenshot "$3/mouse.png" --frames 600 2>"$3/mouse.log" &
+    pid=$!
+    python3 "$4/xclick.py" "$3/mouse.log" "$5" "$6"
+    c=$?
+    wait $pid
+    w=$?
+    [ $c -ne 0 ] && exit $c
+    exit $w' _ "$FENDRIX" "$CONTENT" "$T" "$HERE" "$SX" "$SY"
+rc=$?
+set -e
+if [ $rc -eq 3 ]; then
+    echo "SKIP: no XTest library; the real-mouse click was not tried"
+elif [ $rc -ne 0 ]; then
+    echo "FAIL: the real-mouse run failed ($rc):"
+    cat "$T/mouse.log"
+    fails=$((fails + 1))
+else
+    verdict $CHECK settings "$T/mouse.png" "$T/start.png" "$T/settings.json"
+fi
+
 # 3. A tap beside the settings button (on no UI target) starts the run; ~120 frames of running.
 read -r BX BY < <($CHECK tap-point "$T/start.json" settingsButton)
 cat >"$T/run.jsonl" <<EOF

@@ -100,8 +100,10 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
             } else {
                 ImVec2 end = b;
                 if (im.filled) end.x = a.x + r.z * Clamp01(im.fillAmount);
-                float rounding =
-                    im.sprite == "rounded" || im.sprite == "hand" ? std::min(r.z, r.w) * 0.3f : 0.0f;
+                // Corners like a phone UI's: round on small buttons, capped on big panels.
+                float rounding = im.sprite == "rounded" || im.sprite == "hand"
+                                     ? std::min(std::min(r.z, r.w) * 0.3f, 26.0f * cs)
+                                     : 0.0f;
                 if (end.x > a.x) list->AddRectFilled(a, end, col, rounding);
             }
         }
