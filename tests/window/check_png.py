@@ -189,7 +189,8 @@ def check_picture(img):
     total = sum(counts.values())
     top = max(counts.values())
     check(len(counts) >= 200, f"picture has many colours ({len(counts)} distinct in a 1/9 sample)")
-    check(top / total < 0.6, f"no colour covers most of the picture (top one {100 * top / total:.0f} %)")
+    # A flat-shaded track may fill much of a running frame; a blank picture fills all of it.
+    check(top / total < 0.9, f"not a single-colour picture (top colour {100 * top / total:.0f} %)")
 
 
 def check_sky(img, colour):
