@@ -31,13 +31,15 @@ fx::Co IARManager::RequestReviews() {
         *ticket = std::move(t);
         *requested = true;
     });
-    co_await fx::WaitUntil([requested] { return *requested; });
+    while (!*requested)
+        co_await fx::NextFrame();
     if (*error != fx::ReviewService::kOk) co_return;
 
     playReviewInfo = *ticket;
     auto launched = std::make_shared<bool>(false);
     // Two requests in quick succession both launch through the client stored last.
     reviewManager->LaunchReviewFlow(playReviewInfo, [launched](int) { *launched = true; });
-    co_await fx::WaitUntil([launched] { return *launched; });
+    while (!*launched)
+        co_await fx::NextFrame();
     playReviewInfo.clear();
 }
