@@ -125,10 +125,15 @@ std::string DumpState(Scene& scene) {
         if (!o) continue;
         for (auto& b : o->behaviours())
             if (std::string(b->typeName()) == m.behaviour) {
-                json f = Fields(*b);
+                // The transform takes "position", "rotation" and "scale"; every field is also under
+                // "fields", where a field that shares one of those names (the character's bool
+                // `scale`) keeps its own value.
+                json fields = Fields(*b);
+                json f = fields;
                 f["position"] = V(o->position());
                 f["rotation"] = V(o->eulerAngles());
                 f["scale"] = V(o->localScale());
+                f["fields"] = fields;
                 d[m.behaviour] = f;
             }
     }
