@@ -451,6 +451,8 @@ int WindowRun::Run() {
         double renderMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count() - shotMs;
         if (!presented) {
             presented = true;
+            // The font atlas lives in a GL texture now; its CPU copy (megabytes) is not needed again.
+            ImGui::GetIO().Fonts->ClearTexData();
             std::fprintf(stderr, "first frame presented after %.0f ms\n", MillisSinceProcessStart());
         }
         if (!paused) {
