@@ -2,6 +2,7 @@
 // live with is refused with a message naming the file and the object.
 #include "game/GameModule.h"
 #include "game/flow/ContentValidator.h"
+#include "game/flow/GameSetup.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Scene.h"
 
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -21,6 +23,17 @@ TEST(ContentValidator, ShippedContentPasses) {
     const std::string dir = std::string(FENDRIX_SOURCE_DIR) + "/content";
     ASSERT_TRUE(loader.LoadDirectory(dir)) << loader.ErrorText();
     EXPECT_EQ(ValidateContent(scene, dir), std::vector<std::string>{});
+    // Every pool offers at least four chunks, short and long ones mixed.
+    GameSetup* gs = scene.Find("GameSetup")->GetBehaviour<GameSetup>();
+    for (const auto* pool :
+         {&gs->level00Maps, &gs->level0Maps, &gs->level1Maps, &gs->level2Maps, &gs->level3Maps,
+          &gs->level4Maps, &gs->level5Maps, &gs->level6Maps, &gs->bonusMaps}) {
+        EXPECT_GE(pool->size(), 4u);
+        std::set<float> lengths;
+        for (const fx::Obj& t : *pool)
+            lengths.insert(t->localScale().z);
+        EXPECT_EQ(lengths, (std::set<float>{1, 3}));
+    }
 }
 
 // A sound little content set, written to a folder; each case breaks one thing in it.
