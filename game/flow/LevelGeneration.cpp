@@ -240,7 +240,10 @@ void GameSetup::GenerateMap() {
     for (fx::GameObject* o : s.FindGameObjectsWithTag("Map"))
         s.Destroy(o);
 
-    // 2. Seven chunks on the first level, eight from the second (levels below 1 count as the first).
+    // 2. Seven chunks on the first level, eight from the second.
+    // Stored levels below 1 (only an edited store holds them) are kept as they are, but every
+    // table below (chunk count, pool, end piece, colours) answers for them as for level 1, and
+    // the water/sky index folds level % 5 into 0..4.
     generateSize = level <= 1 ? 7 : 8;
 
     // Draws a uniform index of a pool; an empty pool yields 0, like a draw over nothing.
