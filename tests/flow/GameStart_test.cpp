@@ -80,6 +80,17 @@ TEST(GameStart, FirstLaunchWithAnEmptyStore) {
     EXPECT_TRUE(gs.canStart);
     EXPECT_TRUE(gs.inputBlock);
     EXPECT_EQ(h.host().platform().prefs->GetInt("myCoin", -1), 0);
+    // The first build: seven chunks and the end piece; the scene's own castle (one live part)
+    // is kept and moved 45 past the end piece's centre, and the character aims at it.
+    EXPECT_EQ(h.scene().FindGameObjectsWithTag("Map").size(), 8u);
+    auto castles = h.scene().FindGameObjectsWithTag("Castle");
+    ASSERT_EQ(castles.size(), 1u);
+    EXPECT_EQ(castles[0]->name(), "Castle");
+    EXPECT_FLOAT_EQ(castles[0]->position().z, static_cast<float>(gs.startSize + 45));
+    EXPECT_EQ(ch.castle.get(), castles[0]->child(0));
+    EXPECT_EQ(ch.toExplodePos.get(), castles[0]->child(1));
+    EXPECT_EQ(ch.cagePos.get(), castles[0]->child(3));
+    EXPECT_EQ(gs.castleEnemyCount, 1);
     h.Frames(61);
     EXPECT_FALSE(gs.inputBlock);
     GameSetup::playVibration = vibrationBefore;
