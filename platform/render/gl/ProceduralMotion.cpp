@@ -25,17 +25,43 @@ void AddCorrection(std::unordered_map<const GameObject*, Mat4>& out, const GameO
     out[&o] = it == out.end() ? c : c * it->second;
 }
 
-bool NameHasArm(const std::string& n) {
+std::string Lower(const std::string& n) {
     std::string l(n);
     std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return l.find("arm") != std::string::npos || l.find("hand") != std::string::npos;
+    return l;
 }
 
-// The part that swings when throwing: a direct child named like an arm or a hand, else the first child.
-const GameObject* ThrowingPart(const GameObject& o) {
-    for (const GameObject* c : o.children())
-        if (c->activeSelf() && NameHasArm(c->name())) return c;
-    return o.child(0) ? o.child(0) : &o;
+// What swings when throwing: the direct children named like an arm, a hand or the egg held in it;
+// else the first child; else the whole object.
+std::vector<const GameObject*> ThrowingParts(const GameObject& o) {
+    std::vector<const GameObject*> out;
+    for (const GameObject* c : o.children()) {
+        std::string l = Lower(c->name());
+        if (c->activeSelf() && (l.find("arm") != std::string::npos || l.find("hand") != std::string::npos ||
+                                l.find("egg") != std::string::npos || l.find("eglet") != std::string::npos))
+            out.push_back(c);
+    }
+    if (out.empty()) out.push_back(o.child(0) ? o.child(0) : &o);
+    return out;
+}
+
+// Descendants (three levels down) named like a leg, which swing while running.
+void Legs(const GameObject& o, int depth, std::vector<const GameObject*>& out) {
+    for (const GameObject* c : o.children()) {
+        if (Lower(c->name()).rfind("leg", 0) == 0) out.push_back(c);
+        if (depth > 0) Legs(*c, depth - 1, out);
+    }
+}
+
+// A world-space rotation of `deg` about `axis` through `pivot`.
+Mat4 AboutPivot(Vec3 pivot, Vec3 axis, float deg) {
+    return glm::translate(Mat4(1), pivot) * glm::rotate(Mat4(1), glm::radians(deg), axis) *
+           glm::translate(Mat4(1), -pivot);
+}
+
+void AddWorld(std::unordered_map<const GameObject*, Mat4>& out, const GameObject& o, const Mat4& c) {
+    auto it = out.find(&o);
+    out[&o] = it == out.end() ? c : c * it->second;
 }
 
 // Progress 0..1 of the clip played while `param` is set, or of a 1 s loop of the animator's phase.
@@ -86,12 +112,29 @@ void ProceduralMotion::Collect(const std::vector<GameObject*>& objects) {
             moved = true;
         }
         if (moved) AddCorrection(corrections_, *o, body);
+        const Vec3 up = o->up(), right = o->right();
+        const float height = std::abs(o->lossyScale().y);
+        if (a->GetBool("run") || a->GetBool("started")) {
+            // Legs swing about their hips, opposite to each other.
+            std::vector<const GameObject*> legs;
+            Legs(*o, 2, legs);
+            for (std::size_t i = 0; i < legs.size(); ++i) {
+                const GameObject& leg = *legs[i];
+                Vec3 hip = leg.position() + up * std::abs(leg.lossyScale().y);
+                float swing = 35.0f * std::sin(t * kPi * 2.6f + (i % 2 ? kPi : 0.0f));
+                AddWorld(corrections_, leg, AboutPivot(hip, right, swing));
+            }
+        }
         if (a->GetBool("attack")) {
-            // Overhand throw: the arm winds back, then whips forward and down.
+            // Overhand throw about the shoulder: the hand winds back, then whips forward and down.
             float p = ClipProgress(*a, "attack");
-            float deg =
-                p < 0.35f ? 70.0f * (p / 0.35f) : 70.0f - 190.0f * std::sin(kPi * 0.5f * (p - 0.35f) / 0.65f);
-            AddCorrection(corrections_, *ThrowingPart(*o), RotX(deg));
+            float deg = p < 0.35f ? -70.0f * (p / 0.35f)
+                                  : -70.0f + 190.0f * std::sin(kPi * 0.5f * (p - 0.35f) / 0.65f);
+            for (const GameObject* part : ThrowingParts(*o)) {
+                Vec3 shoulder =
+                    part == o ? o->position() + up * 0.9f * height : part->position() + up * 0.35f * height;
+                AddWorld(corrections_, *part, AboutPivot(shoulder, right, deg));
+            }
         }
     }
 }

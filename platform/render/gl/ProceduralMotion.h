@@ -1,8 +1,9 @@
 #pragma once
 // Procedural motion from animator parameters, applied at draw time only: the scene is never
 // written, so the simulator and the window agree on every position the game reads.
-//   "run" / "started"  bob up and down
-//   "attack"           a throw swing of the arm (a child named like "arm", else child 0, else all)
+//   "run" / "started"  bob up and down, lean, legs (parts named "leg...") swing about the hips
+//   "attack"           an overhand throw about the shoulder of the direct children named like an
+//                      arm, a hand or the egg in it (else child 0, else the whole object)
 //   "dance"            spin and bounce
 //   "jump"             tuck (squash and lean forward)
 //   "shot"             flinch back
