@@ -59,6 +59,13 @@ int ReadNumber(const fx::Obj& o, const char* field) {
     return v;
 }
 
+/// `head` followed by a number, built by appending (GCC 12 at -O3 warns falsely on "x" + to_string).
+std::string WithNumber(const std::string& head, int n) {
+    std::string s = head;
+    s += std::to_string(n);
+    return s;
+}
+
 /// One castle progress icon: child 0 still to come, 1 current, 2 done; exactly one is active.
 void SetIcon(const fx::Obj& icon, int state, const char* field) {
     if (!icon) {
@@ -82,15 +89,15 @@ void GameSetup::FillRewardTexts(int factor, const std::string& prefix) {
         // Kills by level by castle, plus up to 25 for a full power bar; the advert pays four times.
         const float b = static_cast<float>(k * level * (castleLevel + 1) * factor);
         const float plain = b + kCoinsForFullPower * p;
-        SetText(claimNonVideoText, prefix + std::to_string(static_cast<int>(plain)), "claimNonVideoText");
+        SetText(claimNonVideoText, WithNumber(prefix, static_cast<int>(plain)), "claimNonVideoText");
         SetText(claimText, std::to_string(static_cast<int>(plain * kAdvertFactor)), "claimText");
     } else {
-        SetText(claimNonVideoText, prefix + std::to_string(level * kFirstCastleCoinsPerLevel),
+        SetText(claimNonVideoText, WithNumber(prefix, level * kFirstCastleCoinsPerLevel),
                 "claimNonVideoText");
         SetText(claimText, std::to_string(level * kFirstCastleCoinsPerLevel * kAdvertFactor), "claimText");
     }
-    SetText(powerMultText, "x" + std::to_string(static_cast<int>(p * 10)), "powerMultText");
-    SetText(manKillMultText, "x" + std::to_string(k), "manKillMultText");
+    SetText(powerMultText, WithNumber("x", static_cast<int>(p * 10)), "powerMultText");
+    SetText(manKillMultText, WithNumber("x", k), "manKillMultText");
 }
 
 fx::Co GameSetup::NonVideoCor() {
@@ -152,7 +159,7 @@ void GameSetup::CanSkip() {
     const char* names[3] = {"castle1Obj", "castle2Obj", "castle3Obj"};
     for (int i = 0; i < 3; ++i)
         SetIcon(*icons[i], i < castleLevel ? 2 : (i == castleLevel ? 1 : 0), names[i]);
-    SetText(levelText, "Castle " + std::to_string(baseLevel), "levelText");
+    SetText(levelText, WithNumber("Castle ", baseLevel), "levelText");
 
     // 5. A won castle, so the next build places a fresh one.
     if (MyCharacterController* ch = myCharacterController.get()) {
