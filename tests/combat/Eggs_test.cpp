@@ -2,6 +2,7 @@
 #include "tests/combat/CombatFixture.h"
 
 #include "game/combat/Bullet.h"
+#include "game/combat/PhysicsExplosion.h"
 #include "platform/core/Registry.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,36 @@ TEST(BulletHits, KickedUpOnceAndPushedForwardEveryFrameThenGone) {
     EXPECT_GT(v.z, 80 * 0.02f * 20);
     f.Frames(271);
     EXPECT_FALSE(b);
+}
+
+TEST(PhysicsShove, OnceAfterThreeSecondsAndNeverThePlayer) {
+    CombatFixture f;
+    auto body = [&](const char* name, const char* tag, fx::Vec3 at) {
+        fx::GameObject* o = f.scene.CreateObject(name);
+        o->setTag(tag);
+        o->setPosition(at);
+        o->Add<fx::Collider>();
+        o->Add<fx::Rigidbody>().useGravity = false;
+        return o;
+    };
+    fx::GameObject* crate = body("crate", "Untagged", fx::Vec3(20, 0, 1));
+    fx::GameObject* player = body("runner", "Player", fx::Vec3(20, 0, -1));
+    fx::GameObject* far = body("far", "Untagged", fx::Vec3(20, 0, 9));
+    fx::GameObject* x = f.scene.CreateObject("shove");
+    x->setPosition(fx::Vec3(20, 0, 0));
+    auto& pe = x->AddBehaviour<PhysicsExplosion>();
+    pe.radius = 4;
+    pe.power = 300;
+    auto speed = [](fx::GameObject* o) { return glm::length(o->Get<fx::Rigidbody>()->velocity()); };
+    f.Frames(178); // 2.97 s
+    EXPECT_FLOAT_EQ(speed(crate), 0.0f);
+    f.Frames(6);
+    EXPECT_GT(speed(crate), 1.0f);
+    EXPECT_FLOAT_EQ(speed(player), 0.0f);
+    EXPECT_FLOAT_EQ(speed(far), 0.0f);
+    const float once = speed(crate);
+    f.Frames(200); // no second shove
+    EXPECT_NEAR(speed(crate), once, 1e-3f);
 }
 
 } // namespace
