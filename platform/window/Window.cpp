@@ -481,9 +481,8 @@ int WindowRun::Run() {
     if (stats.frames > 0) {
         const double n = double(stats.frames);
         std::fprintf(stderr,
-                     "window: %ld frames; game CPU %.3f ms/frame (max %.3f); render %.2f ms/frame (max %.2f, "
-                     "UI layout "
-                     "and draw lists %.2f)\n",
+                     "window: %ld frames; game CPU %.3f ms/frame (max %.3f); "
+                     "render %.2f ms/frame (max %.2f, UI layout and draw lists %.2f)\n",
                      stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax,
                      stats.uiMs / n);
     }
