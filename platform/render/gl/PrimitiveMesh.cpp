@@ -118,7 +118,8 @@ std::vector<float> Circle(int axis, int segments) {
 
 MeshData MakePrimitive(MeshKind kind) {
     Builder b;
-    const int seg = 24;
+    // Coarse enough for llvmpipe, whose per-vertex work dominates a frame of a few hundred meshes.
+    const int seg = 16;
     switch (kind) {
     case MeshKind::None:
         break;
@@ -126,7 +127,7 @@ MeshData MakePrimitive(MeshKind kind) {
         Box(b);
         break;
     case MeshKind::Sphere:
-        SphereBand(b, 0.5f, 0, 0, kPi, 12, seg);
+        SphereBand(b, 0.5f, 0, 0, kPi, 8, seg);
         break;
     case MeshKind::Cylinder:
         Tube(b, -1, 0.5f, 1, 0.5f, seg);
@@ -134,9 +135,9 @@ MeshData MakePrimitive(MeshKind kind) {
         Disc(b, -1, 0.5f, Vec3(0, -1, 0), seg);
         break;
     case MeshKind::Capsule:
-        SphereBand(b, 0.5f, 0.5f, 0, kPi / 2, 6, seg);
+        SphereBand(b, 0.5f, 0.5f, 0, kPi / 2, 4, seg);
         Tube(b, -0.5f, 0.5f, 0.5f, 0.5f, seg);
-        SphereBand(b, 0.5f, -0.5f, kPi / 2, kPi, 6, seg);
+        SphereBand(b, 0.5f, -0.5f, kPi / 2, kPi, 4, seg);
         break;
     case MeshKind::Plane:
         Plane(b);
