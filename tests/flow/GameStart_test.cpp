@@ -80,12 +80,13 @@ TEST(GameStart, FirstLaunchWithAnEmptyStore) {
     EXPECT_TRUE(gs.canStart);
     EXPECT_TRUE(gs.inputBlock);
     EXPECT_EQ(h.host().platform().prefs->GetInt("myCoin", -1), 0);
-    // The first build: seven chunks and the end piece; the scene's own castle (one live part)
-    // is kept and moved 45 past the end piece's centre, and the character aims at it.
+    // The first build: seven chunks and the end piece; the character starts with gameWon set, so
+    // the scene's own castle is replaced by a fresh one for the stored castle number, 45 past the
+    // end piece's centre, and the character aims at it.
     EXPECT_EQ(h.scene().FindGameObjectsWithTag("Map").size(), 8u);
     auto castles = h.scene().FindGameObjectsWithTag("Castle");
     ASSERT_EQ(castles.size(), 1u);
-    EXPECT_EQ(castles[0]->name(), "Castle");
+    EXPECT_EQ(castles[0]->name(), "castleBase");
     EXPECT_FLOAT_EQ(castles[0]->position().z, static_cast<float>(gs.startSize + 45));
     EXPECT_EQ(ch.castle.get(), castles[0]->child(0));
     EXPECT_EQ(ch.toExplodePos.get(), castles[0]->child(1));
