@@ -9,6 +9,7 @@ layout for the checks to pass.
   check_png.py settings SHOT BASELINE DUMP      the settings panel is drawn (its button was clicked)
   check_png.py running  SHOT BASELINE DUMP      the run started: progress bar shown, scene moved
   check_png.py tap-point DUMP BUTTON            prints "x y": a point beside BUTTON on no UI target
+  check_png.py fixture  SHOT                    the renderer's fixed scene (tests/window/fixture)
 """
 import glob
 import json
@@ -257,6 +258,31 @@ def cmd_running(shot, baseline, dump_path):
     check(changed / n >= 0.1, f"the scene moved since the start screen ({100 * changed / n:.0f} % of the lower half)")
 
 
+def cmd_fixture(shot):
+    """tests/window/fixture: camera at the origin looking along +z, 60 degrees, 540x960."""
+    img = read_png(shot)
+    check((img.width, img.height) == (540, 960), f"screenshot is 540x960 ({img.width}x{img.height})")
+    # Where each object's centre lands: x = 270 (1 + X / (Z tan30 * 9/16)), y = 480 (1 - Y / (Z tan30)).
+    spots = [("the sphere at -x shows on the left", (131, 480), (230, 40, 40)),
+             ("the sphere at +x shows on the right", (409, 480), (40, 210, 60)),
+             ("the box at +y shows above the middle", (270, 273), (40, 60, 230)),
+             ("the near box hides the far one behind it", (270, 688), (240, 220, 20)),
+             ("the far box shows around the near one", (160, 750), (200, 30, 200))]
+    for what, (x, y), colour in spots:
+        frac, _ = share(img.pixels((x - 4, y - 4, 9, 9)), lambda p: near(p, colour, 6))
+        check(frac >= 0.9, f"{what}: {colour} at {x},{y} (got {img.px(x, y)})")
+    sky = (250, 120, 200)
+    frac, _ = share(img.pixels((0, 0, img.width, 6)), lambda p: near(p, sky, 3))
+    check(frac >= 0.99, f"the sky colour {sky} fills the top rows ({100 * frac:.0f} %)")
+    # Water lit from straight above by a white light: exactly a blend of its two colours.
+    deep, shallow = (0, 60, 200), (0, 200, 200)
+    greens = [p[1] for p in img.pixels((0, 940, img.width, 20)) if p[0] <= 4 and abs(p[2] - 200) <= 4]
+    n = img.width * 20
+    check(len(greens) >= 0.9 * n, f"the water shows blends of {deep} and {shallow} ({100 * len(greens) / n:.0f} %)")
+    spread = max(greens) - min(greens) if greens else 0
+    check(spread >= 80, f"both water colours show in its wave pattern (green {min(greens or [0])}..{max(greens or [0])})")
+
+
 def cmd_tap_point(dump_path, button):
     dump = load_dump(dump_path)
     r = ui_rect(dump, button)
@@ -272,7 +298,7 @@ def cmd_tap_point(dump_path, button):
 
 def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
-            "tap-point": (cmd_tap_point, 2)}
+            "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

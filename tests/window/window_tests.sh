@@ -22,14 +22,14 @@ trap 'rm -rf "$T"' EXIT
 export SDL_AUDIODRIVER=dummy
 fails=0
 
-# One window run on its own X server (24-bit, big enough for a 540x960 window). SDL turns SIGTERM
+# One window run on its own X server (RUN_CONTENT: another content folder for this run) (24-bit, big enough for a 540x960 window). SDL turns SIGTERM
 # into a quit event, so a hung run is killed with SIGKILL.
 window() {
     local name=$1
     shift
     echo "--- window: $name: fendrix $*"
     if ! timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x1280x24" \
-        "$FENDRIX" --content "$CONTENT" --data-dir "$T/data-$name" "$@" 2>"$T/$name.log"; then
+        "$FENDRIX" --content "${RUN_CONTENT:-$CONTENT}" --data-dir "$T/data-$name" "$@" 2>"$T/$name.log"; then
         echo "FAIL: the window run '$name' failed:"
         cat "$T/$name.log"
         return 1
@@ -50,6 +50,10 @@ sim() {
 verdict() {
     if "$@"; then :; else fails=$((fails + 1)); fi
 }
+
+# 0. The renderer on a fixed scene of its own: left/right, up/down, depth, water, sky.
+RUN_CONTENT="$HERE/fixture" window fixture --screenshot "$T/fixture.png" --frames 3
+verdict $CHECK fixture "$T/fixture.png"
 
 # 1. The start screen after 30 frames.
 sim start --frames 30
