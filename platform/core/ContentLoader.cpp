@@ -29,11 +29,11 @@ namespace {
 
 struct Node {
     GameObject* obj;
-    const json* spec;
+    const json* desc;
     std::size_t doc;
     GameObject* docRoot; // the template root for templates; nullptr for scene objects
     std::string path;
-    bool instance;       // spec is {"instance": ...}: expanded before fields are set
+    bool instance;       // desc is {"instance": ...}: expanded before fields are set
 };
 
 bool ReadVec(const json& j, float* out, int n) {
@@ -62,23 +62,23 @@ struct ContentLoader::Impl {
 
     // ----- pass 1: objects and their data -----
 
-    GameObject* Create(const json& spec, GameObject* parent, bool templ, std::size_t doc, GameObject* docRoot,
+    GameObject* Create(const json& desc, GameObject* parent, bool templ, std::size_t doc, GameObject* docRoot,
                        const std::string& parentPath) {
-        if (!spec.is_object()) {
+        if (!desc.is_object()) {
             Error(doc, parentPath, "an object must be a JSON object");
             return nullptr;
         }
-        std::string name = spec.value("name", spec.contains("instance") ? InstanceName(spec) : std::string("object"));
+        std::string name = desc.value("name", desc.contains("instance") ? InstanceName(desc) : std::string("object"));
         std::string path = parentPath + "/" + name;
         GameObject* o = templ ? scene.CreateTemplate(name, parent) : scene.CreateObject(name, parent);
         if (templ && !docRoot) docRoot = o;
-        bool instance = spec.contains("instance");
-        nodes.push_back(Node{o, &spec, doc, docRoot, path, instance});
+        bool instance = desc.contains("instance");
+        nodes.push_back(Node{o, &desc, doc, docRoot, path, instance});
         nodeOf[o] = nodes.size() - 1;
         if (instance) return o; // filled when the instances are expanded
-        ApplyData(spec, o, doc, path);
-        if (spec.contains("children")) {
-            const json& ch = spec["children"];
+        ApplyData(desc, o, doc, path);
+        if (desc.contains("children")) {
+            const json& ch = desc["children"];
             if (!ch.is_array()) {
                 Error(doc, path, "\"children\" must be an array");
             } else {
@@ -88,67 +88,67 @@ struct ContentLoader::Impl {
         return o;
     }
 
-    static std::string InstanceName(const json& spec) {
-        std::string r = spec["instance"].is_string() ? spec["instance"].get<std::string>() : "instance";
+    static std::string InstanceName(const json& desc) {
+        std::string r = desc["instance"].is_string() ? desc["instance"].get<std::string>() : "instance";
         auto colon = r.find(':');
         return colon == std::string::npos ? r : r.substr(colon + 1);
     }
 
     // Name, tag, activity, transform and engine components (everything but behaviour fields).
-    void ApplyData(const json& spec, GameObject* o, std::size_t doc, const std::string& path) {
+    void ApplyData(const json& desc, GameObject* o, std::size_t doc, const std::string& path) {
         static const std::set<std::string> known{"name", "tag", "active", "position", "rotation", "scale",
                                                  "mesh", "rigidbody", "collider", "ui", "animator", "audio",
                                                  "camera", "light", "cloth", "behaviours", "children", "instance",
                                                  "comment"};
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!known.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\"");
-        if (spec.contains("name")) o->setName(spec["name"].get<std::string>());
-        if (spec.contains("tag")) {
-            std::string tag = spec["tag"].get<std::string>();
+        if (desc.contains("name")) o->setName(desc["name"].get<std::string>());
+        if (desc.contains("tag")) {
+            std::string tag = desc["tag"].get<std::string>();
             if (!Registry::Get().KnowsTag(tag)) Error(doc, path, "unknown tag \"" + tag + "\"");
             o->setTag(tag);
         }
-        if (spec.contains("active")) o->SetActive(spec["active"].get<bool>());
+        if (desc.contains("active")) o->SetActive(desc["active"].get<bool>());
         float v[4];
-        if (spec.contains("position")) {
-            if (ReadVec(spec["position"], v, 3))
+        if (desc.contains("position")) {
+            if (ReadVec(desc["position"], v, 3))
                 o->setLocalPosition(Vec3(v[0], v[1], v[2]));
             else
                 Error(doc, path, "position must be [x, y, z]");
         }
-        if (spec.contains("rotation")) {
-            if (ReadVec(spec["rotation"], v, 3))
+        if (desc.contains("rotation")) {
+            if (ReadVec(desc["rotation"], v, 3))
                 o->setLocalRotation(Euler(v[0], v[1], v[2]));
             else
                 Error(doc, path, "rotation must be Euler angles [x, y, z]");
         }
-        if (spec.contains("scale")) {
-            if (spec["scale"].is_number())
-                o->setLocalScale(Vec3(spec["scale"].get<float>()));
-            else if (ReadVec(spec["scale"], v, 3))
+        if (desc.contains("scale")) {
+            if (desc["scale"].is_number())
+                o->setLocalScale(Vec3(desc["scale"].get<float>()));
+            else if (ReadVec(desc["scale"], v, 3))
                 o->setLocalScale(Vec3(v[0], v[1], v[2]));
             else
                 Error(doc, path, "scale must be a number or [x, y, z]");
         }
         try {
-            if (spec.contains("mesh")) Mesh(spec["mesh"], o, doc, path);
-            if (spec.contains("rigidbody")) Body(spec["rigidbody"], o);
-            if (spec.contains("collider")) Shape(spec["collider"], o, doc, path);
-            if (spec.contains("ui")) Ui(spec["ui"], o, doc, path);
-            if (spec.contains("animator")) Anim(spec["animator"], o);
-            if (spec.contains("audio")) Audio(spec["audio"], o);
-            if (spec.contains("camera")) o->Add<Camera>().fieldOfView = spec["camera"].value("fov", 60.0f);
-            if (spec.contains("light")) {
+            if (desc.contains("mesh")) Mesh(desc["mesh"], o, doc, path);
+            if (desc.contains("rigidbody")) Body(desc["rigidbody"], o);
+            if (desc.contains("collider")) Shape(desc["collider"], o, doc, path);
+            if (desc.contains("ui")) Ui(desc["ui"], o, doc, path);
+            if (desc.contains("animator")) Anim(desc["animator"], o);
+            if (desc.contains("audio")) Audio(desc["audio"], o);
+            if (desc.contains("camera")) o->Add<Camera>().fieldOfView = desc["camera"].value("fov", 60.0f);
+            if (desc.contains("light")) {
                 auto& l = o->Add<Light>();
-                l.intensity = spec["light"].value("intensity", 1.0f);
-                if (spec["light"].contains("color")) l.color = ColorOf(spec["light"]["color"], doc, path);
+                l.intensity = desc["light"].value("intensity", 1.0f);
+                if (desc["light"].contains("color")) l.color = ColorOf(desc["light"]["color"], doc, path);
             }
-            if (spec.contains("cloth")) o->Add<Cloth>();
+            if (desc.contains("cloth")) o->Add<Cloth>();
         } catch (const json::exception& e) {
             Error(doc, path, std::string("bad component data: ") + e.what());
         }
-        if (spec.contains("behaviours")) {
-            const json& bs = spec["behaviours"];
+        if (desc.contains("behaviours")) {
+            const json& bs = desc["behaviours"];
             if (!bs.is_object()) {
                 Error(doc, path, "\"behaviours\" must be an object of type: fields");
             } else {
@@ -458,9 +458,9 @@ struct ContentLoader::Impl {
         std::string type_;
     };
 
-    void SetFields(GameObject* o, const json& spec, const Node& n) {
-        if (spec.contains("behaviours") && spec["behaviours"].is_object()) {
-            const json& bs = spec["behaviours"];
+    void SetFields(GameObject* o, const json& desc, const Node& n) {
+        if (desc.contains("behaviours") && desc["behaviours"].is_object()) {
+            const json& bs = desc["behaviours"];
             for (auto it = bs.begin(); it != bs.end(); ++it) {
                 Behaviour* target = nullptr;
                 for (auto& b : o->behaviours())
@@ -476,9 +476,9 @@ struct ContentLoader::Impl {
                     if (!s.seen.count(f.key())) Error(n.doc, n.path, "unknown field " + it.key() + "." + f.key());
             }
         }
-        if (spec.contains("ui") && spec["ui"].contains("onClick")) {
+        if (desc.contains("ui") && desc["ui"].contains("onClick")) {
             auto* e = o->Get<UIElement>();
-            const json& c = spec["ui"]["onClick"];
+            const json& c = desc["ui"]["onClick"];
             std::string why;
             GameObject* t = Resolve(c.value("target", ""), o, n, why);
             if (!t) Error(n.doc, n.path, "onClick target: " + (why.empty() ? "missing" : why));
@@ -495,9 +495,9 @@ struct ContentLoader::Impl {
     void Expand(Node nodeCopy) {
         // By value: creating the instance's extra children grows `nodes`.
         const Node& n = nodeCopy;
-        const json& spec = *n.spec;
+        const json& desc = *n.desc;
         std::string why;
-        GameObject* t = spec["instance"].is_string() ? Resolve(spec["instance"].get<std::string>(), n.obj, n, why)
+        GameObject* t = desc["instance"].is_string() ? Resolve(desc["instance"].get<std::string>(), n.obj, n, why)
                                                      : nullptr;
         if (!t || t->inScene()) {
             Error(n.doc, n.path, "instance: " + (why.empty() ? std::string("not a template") : why));
@@ -506,8 +506,8 @@ struct ContentLoader::Impl {
         Finalize(t);
         std::string keepName = n.obj->name();
         scene.CopyInto(t, n.obj);
-        n.obj->setName(spec.contains("name") ? keepName : t->name());
-        json overrides = spec;
+        n.obj->setName(desc.contains("name") ? keepName : t->name());
+        json overrides = desc;
         overrides.erase("instance");
         overrides.erase("children");
         // Overrides of the copy's root: transform, name, tag, activity, behaviour fields.
@@ -520,8 +520,8 @@ struct ContentLoader::Impl {
         json data = overrides;
         data.erase("behaviours");
         ApplyData(data, n.obj, n.doc, n.path);
-        if (spec.contains("children"))
-            for (const json& c : spec["children"]) Create(c, n.obj, !n.obj->inScene(), n.doc, n.docRoot, n.path);
+        if (desc.contains("children"))
+            for (const json& c : desc["children"]) Create(c, n.obj, !n.obj->inScene(), n.doc, n.docRoot, n.path);
     }
 
     // Expands a template's nested instances (after their own templates), then sets its fields.
@@ -540,13 +540,13 @@ struct ContentLoader::Impl {
             }
         for (std::size_t i = 0; i < nodes.size(); ++i)
             if (nodes[i].docRoot == root) {
-                const json& spec = *nodes[i].spec;
-                if (spec.contains("instance")) {
+                const json& desc = *nodes[i].desc;
+                if (desc.contains("instance")) {
                     json b;
-                    if (spec.contains("behaviours")) b["behaviours"] = spec["behaviours"];
+                    if (desc.contains("behaviours")) b["behaviours"] = desc["behaviours"];
                     SetFields(nodes[i].obj, b, nodes[i]);
                 } else {
-                    SetFields(nodes[i].obj, spec, nodes[i]);
+                    SetFields(nodes[i].obj, desc, nodes[i]);
                 }
             }
         inProgress.erase(root);
@@ -640,13 +640,13 @@ bool ContentLoader::Finish() {
         }
     for (std::size_t i = 0; i < impl.nodes.size(); ++i)
         if (!impl.nodes[i].docRoot) {
-            const json& spec = *impl.nodes[i].spec;
-            if (spec.contains("instance")) {
+            const json& desc = *impl.nodes[i].desc;
+            if (desc.contains("instance")) {
                 json b;
-                if (spec.contains("behaviours")) b["behaviours"] = spec["behaviours"];
+                if (desc.contains("behaviours")) b["behaviours"] = desc["behaviours"];
                 impl.SetFields(impl.nodes[i].obj, b, impl.nodes[i]);
             } else {
-                impl.SetFields(impl.nodes[i].obj, spec, impl.nodes[i]);
+                impl.SetFields(impl.nodes[i].obj, desc, impl.nodes[i]);
             }
         }
     scene_.EndLoading();

@@ -644,14 +644,14 @@ void Scene::DrainPosted() {
 // ---------------------------------------------------------------------------------------------
 // Tweens
 
-TweenHandle Scene::StartTween(TweenSpec spec) {
-    GameObject* o = spec.target.get();
+TweenHandle Scene::StartTween(TweenSpec desc) {
+    GameObject* o = desc.target.get();
     if (!o) return {};
     TweenEntry t;
     t.id = nextTween_++;
     t.start = time_;
     t.frame = frame_;
-    switch (spec.property) {
+    switch (desc.property) {
     case TweenProperty::Position:
     case TweenProperty::PositionAxis: t.from = o->position(); break;
     case TweenProperty::LocalPosition:
@@ -660,14 +660,14 @@ TweenHandle Scene::StartTween(TweenSpec spec) {
     case TweenProperty::LocalScaleAxis: t.from = o->localScale(); break;
     case TweenProperty::Rotation:
         t.fromRot = o->rotation();
-        t.toRot = Euler(spec.to);
+        t.toRot = Euler(desc.to);
         break;
     case TweenProperty::LocalRotation:
         t.fromRot = o->localRotation();
-        t.toRot = Euler(spec.to);
+        t.toRot = Euler(desc.to);
         break;
     }
-    t.spec = std::move(spec);
+    t.desc = std::move(desc);
     TweenHandle h(t.id);
     tweens_.push_back(std::move(t));
     return h;
@@ -675,7 +675,7 @@ TweenHandle Scene::StartTween(TweenSpec spec) {
 
 void Scene::KillTweens(GameObject* o) {
     for (auto& t : tweens_)
-        if (t.spec.target.get() == o) t.dead = true;
+        if (t.desc.target.get() == o) t.dead = true;
 }
 
 std::size_t Scene::liveTweens() const {
@@ -686,27 +686,27 @@ std::size_t Scene::liveTweens() const {
 }
 
 void Scene::ApplyTween(TweenEntry& t, float p) {
-    GameObject* o = t.spec.target.get();
+    GameObject* o = t.desc.target.get();
     if (!o) return;
-    float e = Evaluate(t.spec.ease, p);
+    float e = Evaluate(t.desc.ease, p);
     auto axisOf = [&](Vec3 cur) {
         Vec3 v = cur;
-        v[t.spec.axis] = t.from[t.spec.axis] + (t.spec.to[t.spec.axis] - t.from[t.spec.axis]) * e;
+        v[t.desc.axis] = t.from[t.desc.axis] + (t.desc.to[t.desc.axis] - t.from[t.desc.axis]) * e;
         return v;
     };
-    switch (t.spec.property) {
-    case TweenProperty::Position: o->setPosition(LerpUnclamped(t.from, t.spec.to, e)); break;
-    case TweenProperty::LocalPosition: o->setLocalPosition(LerpUnclamped(t.from, t.spec.to, e)); break;
+    switch (t.desc.property) {
+    case TweenProperty::Position: o->setPosition(LerpUnclamped(t.from, t.desc.to, e)); break;
+    case TweenProperty::LocalPosition: o->setLocalPosition(LerpUnclamped(t.from, t.desc.to, e)); break;
     case TweenProperty::PositionAxis: o->setPosition(axisOf(o->position())); break;
     case TweenProperty::LocalPositionAxis: o->setLocalPosition(axisOf(o->localPosition())); break;
-    case TweenProperty::LocalScale: o->setLocalScale(LerpUnclamped(t.from, t.spec.to, e)); break;
+    case TweenProperty::LocalScale: o->setLocalScale(LerpUnclamped(t.from, t.desc.to, e)); break;
     case TweenProperty::LocalScaleAxis: o->setLocalScale(axisOf(o->localScale())); break;
     case TweenProperty::Rotation:
     case TweenProperty::LocalRotation: {
         Quat b = t.toRot;
         if (glm::dot(t.fromRot, b) < 0) b = -b; // the shorter way
         Quat q = glm::normalize(glm::slerp(t.fromRot, b, e));
-        if (t.spec.property == TweenProperty::Rotation)
+        if (t.desc.property == TweenProperty::Rotation)
             o->setRotation(q);
         else
             o->setLocalRotation(q);
@@ -721,22 +721,22 @@ void Scene::AdvanceTweens() {
     for (std::size_t i = 0; i < n; ++i) {
         TweenEntry& t = tweens_[i];
         if (t.dead) continue;
-        GameObject* o = t.spec.target.get();
+        GameObject* o = t.desc.target.get();
         if (!o || o->destroyed_) {
             t.dead = true;
             continue;
         }
         if (t.frame >= frame_) continue; // first moves in the frame after it was made
         double elapsed = time_ - t.start;
-        float dur = t.spec.duration;
+        float dur = t.desc.duration;
         if (dur <= 0) {
             ApplyTween(t, 1.0f);
             t.dead = true;
-            if (t.spec.onComplete) completions.push_back(std::move(t.spec.onComplete));
+            if (t.desc.onComplete) completions.push_back(std::move(t.desc.onComplete));
             continue;
         }
         double p = elapsed / dur;
-        if (t.spec.yoyo) {
+        if (t.desc.yoyo) {
             double cycle = std::fmod(p, 2.0);
             float q = static_cast<float>(cycle <= 1.0 ? cycle : 2.0 - cycle);
             ApplyTween(t, q);
@@ -745,7 +745,7 @@ void Scene::AdvanceTweens() {
         if (p + kTimeEps >= 1.0) {
             ApplyTween(t, 1.0f);
             t.dead = true;
-            if (t.spec.onComplete) completions.push_back(std::move(t.spec.onComplete));
+            if (t.desc.onComplete) completions.push_back(std::move(t.desc.onComplete));
         } else {
             ApplyTween(t, static_cast<float>(p));
         }
@@ -849,7 +849,7 @@ void Scene::DestroyNow(GameObject* root) {
     std::unordered_map<GameObject*, bool> gone;
     for (GameObject* o : order) gone[o] = true;
     for (auto& t : tweens_)
-        if (gone.count(t.spec.target.get())) t.dead = true;
+        if (gone.count(t.desc.target.get())) t.dead = true;
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [&](const std::shared_ptr<GameObject>& p) { return gone.count(p.get()) != 0; }),
                    objects_.end());

@@ -118,7 +118,7 @@ class Scene {
     void StopSequence(SequenceHandle h);
     void StopAllSequences(Behaviour* owner);
     std::size_t liveSequences() const;
-    TweenHandle StartTween(TweenSpec spec);
+    TweenHandle StartTween(TweenSpec desc);
     /// Cancels every tween of the object (completion actions do not run).
     void KillTweens(GameObject* o);
     std::size_t liveTweens() const;
@@ -166,7 +166,7 @@ class Scene {
     };
     struct TweenEntry {
         std::uint64_t id;
-        TweenSpec spec;
+        TweenSpec desc;
         Vec3 from{0};
         Quat fromRot = Identity(), toRot = Identity();
         double start = 0;
