@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -102,7 +103,7 @@ struct WindowRun {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     bool imgui = false, imguiSdl = false, imguiGl = false;
-    GlRenderer renderer;
+    std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
     UiPainter painter;
     SdlAudio audio;
     Script script;
@@ -121,7 +122,7 @@ struct WindowRun {
         if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
         if (imguiSdl) ImGui_ImplSDL2_Shutdown();
         if (imgui) ImGui::DestroyContext();
-        // The renderer's GL objects go with the context.
+        renderer.reset(); // its GL objects, while the context is still current
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -177,7 +178,7 @@ bool WindowRun::Open(std::string& error) {
         error = "cannot start Dear ImGui's SDL/OpenGL backends";
         return false;
     }
-    return renderer.Init(error);
+    return renderer->Init(error);
 }
 
 void WindowRun::StartAudio() {
@@ -329,11 +330,11 @@ void WindowRun::DrawOverlay(double frameMs) {
                 stats.uiMs / n);
     ImGui::Text("frame #%llu  time %.2f s  timeScale %.2f", static_cast<unsigned long long>(sc.frameCount()),
                 sc.time(), double(sc.timeScale));
-    ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), renderer.stats().drawn,
-                renderer.stats().culled, painter.drawnCount());
+    ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), renderer->stats().drawn,
+                renderer->stats().culled, painter.drawnCount());
     ImGui::Text("tweens %zu  sequences %zu", sc.liveTweens(), sc.liveSequences());
     if (PhysicsWorld* pw = PhysicsOf(sc))
-        ImGui::Text("physics bodies %d  shapes drawn %d", pw->bodyCount(), renderer.stats().shapes);
+        ImGui::Text("physics bodies %d  shapes drawn %d", pw->bodyCount(), renderer->stats().shapes);
     ImGui::Text("sound voices %d%s  listener %.2f", audio.voiceCount(),
                 audio.hasDevice() ? "" : " (no device)", double(sc.listenerVolume));
     ImGui::Checkbox("physics shapes", &shapes);
@@ -421,7 +422,7 @@ int WindowRun::Run() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         std::vector<GameObject*> objects = sc.AllObjects();
-        renderer.Render(sc, objects, vp, overlay && shapes);
+        renderer->Render(sc, objects, vp, overlay && shapes);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
