@@ -30,6 +30,7 @@ constexpr float kWalkToHangingCageSeconds = 1.0f;
 constexpr float kWalkToLoweredCageSeconds = 2.0f;
 constexpr float kTurnToCameraSeconds = 1.0f;
 constexpr float kCameraAimShiftWon = 0.8f;
+constexpr float kRescueBurstSeconds = 3.0f;
 // Castle numbers after whose rescue the review prompt is asked for.
 constexpr int kReviewCastles[] = {2, 5, 7, 10};
 
@@ -174,8 +175,10 @@ void MyCharacterController::SetOnFinishSaveTheGirl() {
     // 2. The rescue effect at the cage.
     PlaySound(g->saveTheGirlSound, "GameSetup.saveTheGirlSound");
     if (fx::GameObject* cage = cagePos.get()) {
+        // Like every explosion, the rescue burst goes after 3 s.
         if (g->girlSaveExplosion)
-            Instantiate(g->girlSaveExplosion.get(), cage->position() + fx::Vec3(0, 1, 0));
+            Destroy(Instantiate(g->girlSaveExplosion.get(), cage->position() + fx::Vec3(0, 1, 0)),
+                    kRescueBurstSeconds);
         else
             game::WarnMissing(kWho, "GameSetup.girlSaveExplosion");
     }

@@ -94,6 +94,7 @@ TEST(FinishRescue, WonCastleLowersTheCageAndTheGirlDances) {
 
     f.Seconds(3.8);
     EXPECT_TRUE(f.gs->gameFinishObj->activeSelf());
+    EXPECT_EQ(f.CountNamed("girlSaveExplosion"), 0) << "the burst goes after 3 s";
     EXPECT_EQ(f.Text(f.gs->resultText), "AWESOME!");
     EXPECT_EQ(f.gs->baseLevel, 3);
     EXPECT_EQ(f.gs->castleLevel, 2);
