@@ -267,6 +267,8 @@ TEST(FinishContacts, JumpTowardsTheCastleAimsAtItsFootAndPulsesTheTapHint) {
     EXPECT_EQ(f.cam->closest.get(), f.castle);
     EXPECT_NEAR(glm::length(f.cam->offset - fx::Vec3(1.5f, 7, -5.5f)), 0.0f, 1e-5f);
     EXPECT_FALSE(f.ch->eglet1->activeSelf()) << "one egg: only the held one";
+    f.ch->Count(-2, true, false);
+    EXPECT_EQ(f.ch->bombCount, 1) << "hits in the flight cost nothing";
     EXPECT_FLOAT_EQ(f.Anim().GetLayerWeight(1), 0.0f);
 
     // The hint pulses without end until the blast cancels it.
