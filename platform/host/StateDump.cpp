@@ -154,9 +154,9 @@ std::string DumpState(Scene& scene) {
     // Every UI element by scene name (a repeated name gets "#2", "#3", ...).
     json ui = json::object();
     std::map<std::string, int> seen;
-    for (GameObject* o : scene.AllObjects()) {
+    for (const LaidElement& le : LayoutAll(scene, false)) {
+        GameObject* o = le.object;
         auto* e = o->Get<UIElement>();
-        if (!e) continue;
         std::string key = o->name();
         if (int n = ++seen[key]; n > 1) key.append(1, '#').append(std::to_string(n));
         json j = json::object();
@@ -165,7 +165,7 @@ std::string DumpState(Scene& scene) {
         j["text"] = e->hasText ? json(e->text.text) : json(nullptr);
         j["fill"] = e->hasImage && e->image.filled ? json(R(e->image.fillAmount)) : json(nullptr);
         j["anchoredPosition"] = V2(e->anchoredPosition);
-        Vec4 r = ScreenRect(scene, *o);
+        Vec4 r = le.rect;
         j["rect"] = json::array({R(r.x), R(r.y), R(r.z), R(r.w)});
         j["raycastTarget"] = e->raycastTarget;
         ui[key] = j;

@@ -73,5 +73,13 @@ bool Click(Scene& scene, Vec2 point);
 void ProcessUIPointer(Scene& scene);
 /// Every active UI element in draw order (parents before children, earlier siblings first).
 std::vector<class GameObject*> DrawOrder(Scene& scene);
+/// An element with its screen rectangle in pixels (origin top left).
+struct LaidElement {
+    class GameObject* object;
+    Vec4 rect;
+};
+/// Every UI element with its rectangle in one layout pass, in draw order; `activeOnly` leaves out
+/// inactive ones. Prefer this to calling ScreenRect per element.
+std::vector<LaidElement> LayoutAll(const Scene& scene, bool activeOnly = true);
 
 } // namespace fx

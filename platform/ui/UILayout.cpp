@@ -77,6 +77,12 @@ Vec4 ScreenRect(const Scene& scene, const GameObject& o) {
     return Vec4(0);
 }
 
+std::vector<LaidElement> LayoutAll(const Scene& scene, bool activeOnly) {
+    std::vector<LaidElement> out;
+    for (const Laid& l : Layout(scene, activeOnly)) out.push_back(LaidElement{l.obj, ToPixels(scene, l.rect)});
+    return out;
+}
+
 std::vector<GameObject*> DrawOrder(Scene& scene) {
     std::vector<GameObject*> out;
     for (const Laid& l : Layout(scene, true)) out.push_back(l.obj);

@@ -85,10 +85,12 @@ ImFont* UiPainter::FontFor(float pixels) const {
 void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
     drawn_ = 0;
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
-    for (GameObject* o : DrawOrder(scene)) {
+    // One layout pass for the whole canvas.
+    for (const LaidElement& le : LayoutAll(scene)) {
+        GameObject* o = le.object;
         const UIElement* e = o->Get<UIElement>();
         if (!e || (!e->hasImage && !e->hasText)) continue;
-        Vec4 r = ScreenRect(scene, *o);
+        Vec4 r = le.rect;
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
         ImVec2 a(origin.x + r.x, origin.y + r.y), b(a.x + r.z, a.y + r.w);
         if (e->hasImage && e->image.color.a > 0) {
