@@ -27,7 +27,12 @@ struct WindowRun {
 
 int RunSim(const SimOptions& o);
 int RunDemo(const CommonOptions& o);
+/// The window (and screenshot) mode: in `fendrix-window` it runs the window; in `fendrix` it
+/// starts `fendrix-window` beside it with the same arguments.
 int RunWindowMode(const CommonOptions& o, const WindowRun& w);
+/// The command line as given, for handing it on to `fendrix-window`.
+extern int gArgc;
+extern char** gArgv;
 int RunPhysicsBenchCommand(bool ghost, int frames);
 bool DisplayAvailable();
 /// The built-in content folder (the source tree's content/ unless FENDRIX_CONTENT is set).

@@ -6,15 +6,11 @@
 
 #include <iostream>
 
-#if FENDRIX_HAVE_WINDOW && __has_include("platform/window/Window.h")
 #include "platform/window/Window.h"
-#define FENDRIX_WINDOW_READY 1
-#endif
 
 namespace app {
 
 int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
-#ifdef FENDRIX_WINDOW_READY
     fx::HostOptions ho;
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.dataDir = o.dataDir.empty() ? fx::DefaultDataDir() : o.dataDir;
@@ -33,12 +29,6 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.scriptPath = w.scriptPath;
     wo.debugOverlay = w.debugOverlay;
     return fx::RunWindow(host, wo);
-#else
-    (void)o;
-    (void)w;
-    std::cerr << "fendrix: this build has no window; try `fendrix demo` or `fendrix sim`.\n";
-    return 2;
-#endif
 }
 
 } // namespace app

@@ -6,7 +6,14 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace app {
+int gArgc = 0;
+char** gArgv = nullptr;
+} // namespace app
+
 int main(int argc, char** argv) {
+    app::gArgc = argc;
+    app::gArgv = argv;
     CLI::App app{"Fendrix: a casual 3D runner. With no command it opens the game window (or, with no "
                  "display, plays a short headless demo)."};
     app.set_help_all_flag("--help-all", "Every command's options");

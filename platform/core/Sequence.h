@@ -49,7 +49,13 @@ class Co {
     }
     Co(const Co&) = delete;
     ~Co() {
-        if (h_) h_.destroy();
+        // Cleared after destroying, so that a second destruction of the same temporary (see
+        // WaitUntilAwaiter) finds nothing to destroy.
+        if (h_) {
+            Handle h = h_;
+            h_ = {};
+            h.destroy();
+        }
     }
     Handle release() {
         Handle h = h_;
@@ -71,6 +77,7 @@ class Co {
 struct SequenceClock {
     double time = 0;
     std::uint64_t frame = 0;
+    std::function<bool()> pendingCondition; // handed from WaitUntil to its awaiter
     static SequenceClock*& Current();
 };
 
@@ -93,15 +100,30 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-struct WaitUntil {
-    std::function<bool()> condition;
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    bool await_ready() const { return condition(); }
+/// Awaiter of WaitUntil. The condition itself waits in the clock until the awaiter takes it: GCC 12
+/// mishandles temporaries with non-trivial destructors inside a co_await expression (it may
+/// destroy them twice), so everything that lives in the expression is trivially destructible.
+struct WaitUntilAwaiter {
+    bool ready;
+    bool await_ready() const noexcept { return ready; }
     void await_suspend(Co::Handle h) const {
-        h.promise().wait = Wait{Wait::Kind::Until, 0, SequenceClock::Current()->frame, condition, {}};
+        auto* c = SequenceClock::Current();
+        h.promise().wait = Wait{Wait::Kind::Until, 0, c->frame, std::move(c->pendingCondition), {}};
+        c->pendingCondition = nullptr;
     }
     void await_resume() const noexcept {}
 };
+
+/// Waits until `condition` holds (checked once now, then in the sequence phase of later frames).
+template <class F> WaitUntilAwaiter WaitUntil(F&& condition) {
+    auto* c = SequenceClock::Current();
+    c->pendingCondition = std::function<bool()>(std::forward<F>(condition));
+    if (c->pendingCondition()) {
+        c->pendingCondition = nullptr;
+        return WaitUntilAwaiter{true};
+    }
+    return WaitUntilAwaiter{false};
+}
 
 template <class P> void Co::await_suspend(std::coroutine_handle<P> outer) {
     // The nested sequence runs now up to its first wait; the outer one then waits for it.
