@@ -1,11 +1,9 @@
 #include "app/Modes.h"
 
-#if __has_include("app/Autoplay.h")
 #include "app/Autoplay.h"
-#define FENDRIX_HAVE_AUTOPLAY 1
-#endif
 
 #include "game/GameModule.h"
+#include "game/flow/GameSetup.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
@@ -61,9 +59,6 @@ int RunSim(const SimOptions& o) {
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
     if (!ParseScreen(o.screen, ho.screen)) return Fail("--screen must be WxH in pixels, e.g. 540x960");
-#ifndef FENDRIX_HAVE_AUTOPLAY
-    if (o.autoplay) return Fail("--autoplay: the autoplay bot is not built yet");
-#endif
 
     fx::Script script;
     std::string err;
@@ -86,17 +81,13 @@ int RunSim(const SimOptions& o) {
     fx::Host host;
     if (!host.Start(ho, err)) return Fail("the content is broken:\n" + err);
     fx::Scene& scene = host.scene();
-#ifdef FENDRIX_HAVE_AUTOPLAY
     std::unique_ptr<Autoplay> bot;
     if (o.autoplay) bot = std::make_unique<Autoplay>(host);
-#endif
     int ran = 0;
     for (int f = 0; f < o.frames; ++f) {
         scene.input().BeginFrame();
         if (!script.Apply(static_cast<std::uint64_t>(f), host, err)) return Fail(err);
-#ifdef FENDRIX_HAVE_AUTOPLAY
         if (bot) bot->BeforeFrame(static_cast<std::uint64_t>(f));
-#endif
         host.Frame(1.0 / 60.0);
         ran = f + 1;
         if (dump && o.dumpEvery > 0 && ran % o.dumpEvery == 0) *dump << fx::DumpState(scene) << "\n";
@@ -104,11 +95,9 @@ int RunSim(const SimOptions& o) {
     }
     if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
     if (dump) dump->flush();
-#ifdef FENDRIX_HAVE_AUTOPLAY
     if (bot)
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
                   << bot->castlesWon() << "\n";
-#endif
     return 0;
 }
 
@@ -122,20 +111,20 @@ int RunDemo(const CommonOptions& o) {
     std::string err;
     if (!host.Start(ho, err)) return Fail("the content is broken:\n" + err);
     fx::Scene& scene = host.scene();
-    // Until the autoplay bot exists: tap to start after the first second and run straight ahead.
-    for (int f = 0; f < 600; ++f) {
+    // The bot plays the first four castles of level 1 (160 s of game time) from an empty store.
+    Autoplay bot(host);
+    const int frames = 9600;
+    for (int f = 0; f < frames; ++f) {
         scene.input().BeginFrame();
-        if (f == 75) scene.input().PointerDown(fx::Vec2(scene.screenSize.x / 2, scene.screenSize.y * 0.75f));
-        if (f == 76) scene.input().PointerUp(fx::Vec2(scene.screenSize.x / 2, scene.screenSize.y * 0.75f));
+        bot.BeforeFrame(static_cast<std::uint64_t>(f));
         host.Frame(1.0 / 60.0);
     }
-    int maps = 0;
-    for (fx::GameObject* g : scene.FindGameObjectsWithTag("Map")) (void)g, ++maps;
-    fx::GameObject* ch = scene.Find("Character");
-    std::cout << "Fendrix demo: built a level of " << maps << " track pieces with "
-              << scene.FindGameObjectsWithTag("Castle").size() << " castle; " << scene.objectCount()
-              << " objects; ran 600 frames (10 s)";
-    if (ch) std::cout << "; the character reached z = " << ch->position().z;
+    std::cout << "Fendrix demo: the bot played " << bot.castlesPlayed() << " castles and won " << bot.castlesWon()
+              << " in " << frames / 60 << " s of game time";
+    if (fx::GameObject* g = scene.Find("GameSetup"))
+        if (auto* gs = g->GetBehaviour<GameSetup>())
+            std::cout << "; now at level " << gs->level << ", castle " << gs->baseLevel << ", with " << gs->myCoin
+                      << " coins";
     std::cout << ".\n";
     return 0;
 }
