@@ -115,3 +115,16 @@ TEST(SimCommandLine, CorruptPrefsFileIsMovedAsideAndPlayStartsFromDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimCommandLine, AutoplayWinsTheFirstCastle) {
+    // The bot starts the run, plays the first castle of level 1 and claims its coins.
+    SimRun r = Sim("--autoplay --frames 4000 --dump -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("autoplay: 4000 frames"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("\"baseLevel\":1,"), std::string::npos) << "still on castle 1";
+    EXPECT_NE(r.out.find("\"baseLevel\":2"), std::string::npos);
+}
+
+} // namespace
