@@ -1,6 +1,6 @@
 #include "game/character/CameraFollow.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
 #include "game/flow/GameSetup.h"
 #include "platform/core/Scene.h"

@@ -3,7 +3,7 @@
 // the finish.
 #include "game/character/MyCharacterController.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/TextController.h"
 #include "game/combat/BombController.h"
 #include "game/combat/CannonController.h"
@@ -12,7 +12,6 @@
 #include "game/services/AdMobScript.h"
 #include "game/services/VibratorManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/model/MeshRenderer.h"
@@ -51,43 +50,9 @@ constexpr float kCannonExtraRadius = 1.5f;
 constexpr int kBonusCastle = 3;
 constexpr int kDiamondCoins = 100;
 
-fx::Animator* AnimOf(const fx::Obj& anim) {
-    fx::GameObject* o = anim.get();
-    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
-    if (!a) game::WarnMissing(kWho, "anim");
-    return a;
-}
-
-void SetAttack(const fx::Obj& anim, bool on) {
-    if (fx::Animator* a = AnimOf(anim)) a->SetBool("attack", on);
-}
-
 bool AttackOn(const fx::Obj& anim) {
-    fx::Animator* a = AnimOf(anim);
+    fx::Animator* a = game::AnimOf(anim, kWho, "anim");
     return a && a->GetBool("attack");
-}
-
-void PlaySound(const fx::Obj& o, const char* field) {
-    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
-    if (s)
-        s->Play();
-    else
-        game::WarnMissing(kWho, field);
-}
-
-void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
-    if (o)
-        o->SetActive(on);
-    else
-        game::WarnMissing(kWho, field);
-}
-
-void ShowText(const fx::Obj& o, const std::string& text, const char* field) {
-    fx::UIElement* e = o ? o->Get<fx::UIElement>() : nullptr;
-    if (e)
-        e->SetText(text);
-    else
-        game::WarnMissing(kWho, field);
 }
 
 bool Marked(fx::GameObject& enemy) {
@@ -130,25 +95,25 @@ void MyCharacterController::GetClosestEnemy() {
             self.setRotation(
                 fx::Slerp(self.rotation(), fx::LookRotation(ahead - p, fx::kUp), kTurnRate * deltaTime()));
         }
-        SetAttack(anim, false);
+        game::SetAnimBool(anim, "attack", false, kWho, "anim");
     } else if (bombCount < 1) {
-        SetAttack(anim, false);
+        game::SetAnimBool(anim, "attack", false, kWho, "anim");
         return;
     } else if (!AttackOn(anim) && !force && fx::Distance(t->position(), p) <= kReach &&
                t->position().z - p.z > kMinAhead && !Marked(*t) && !powerUp_cannon && !droppingDown &&
                !denge) {
-        SetAttack(anim, true);
+        game::SetAnimBool(anim, "attack", true, kWho, "anim");
         if (!steady)
             self.setRotation(fx::Slerp(self.rotation(), fx::LookRotation(t->position() - p, fx::kUp),
                                        kTurnRate * deltaTime()));
     }
-    if (bombCount < 1) SetAttack(anim, false);
+    if (bombCount < 1) game::SetAnimBool(anim, "attack", false, kWho, "anim");
 }
 
 void MyCharacterController::Throw() {
     fx::GameObject* t = tMin.get();
     if (!t || bombCount == 0) {
-        SetAttack(anim, false);
+        game::SetAnimBool(anim, "attack", false, kWho, "anim");
         return;
     }
     if (fx::GameObject* held = egletSpawn.get()) {
@@ -193,7 +158,7 @@ void MyCharacterController::Throw() {
     // One egg is spent per throw, however many fly.
     Count(-1, false, false);
     marker(tp);
-    SetAttack(anim, false);
+    game::SetAnimBool(anim, "attack", false, kWho, "anim");
 }
 
 fx::Co MyCharacterController::spawnBack() {
@@ -209,7 +174,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
     (void)ball;       // the touched balls say so, but it changes nothing here
     if (jump) return; // the final flight freezes the count
     bombCount += count;
-    ShowText(bombCountText, std::to_string(bombCount), "bombCountText");
+    game::SetText(bombCountText, std::to_string(bombCount), kWho, "bombCountText");
     fx::GameObject& self = go();
     const fx::Vec3 s = self.localScale();
     fx::Vec3 grown = s;
@@ -227,8 +192,8 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
                            fx::Euler(kTextTilt, 0, 0));
     };
     if (count >= 1) {
-        PlaySound(bombCollectSound, "bombCollectSound");
-        SetActiveIf(crown, bombCount >= kCrownCount, "crown");
+        game::PlaySound(bombCollectSound, kWho, "bombCollectSound");
+        game::SetActive(crown, bombCount >= kCrownCount, kWho, "crown");
         VibratorManager::GeneralInGame::Collect();
         if (bombCount == 1)
             if (fx::GameObject* held = egletSpawn.get()) {
@@ -237,7 +202,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
             }
         text = spawnText(plusText, "plusText");
         grown = s + fx::Vec3(kGrowthPerEgg);
-        if (bombCount == kCrownCount) PlaySound(kingSound, "kingSound");
+        if (bombCount == kCrownCount) game::PlaySound(kingSound, kWho, "kingSound");
     } else {
         text = spawnText(minusText, "minusText");
         if (text)
@@ -259,13 +224,13 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
                 c->SetEnabled(true);
             }
         self.setLocalScale(grown);
-        SetActiveIf(crown, false, "crown");
-        if (bombCount == 0) SetActiveIf(egletSpawn, false, "egletSpawn");
+        game::SetActive(crown, false, kWho, "crown");
+        if (bombCount == 0) game::SetActive(egletSpawn, false, kWho, "egletSpawn");
         if (bombCount < 0) {
             powerUp_cannon = false;
             StartCoroutine(EndGameDie());
-            PlaySound(gameEndSound, "gameEndSound");
-            PlaySound(gameEndSound2, "gameEndSound2");
+            game::PlaySound(gameEndSound, kWho, "gameEndSound");
+            game::PlaySound(gameEndSound2, kWho, "gameEndSound2");
             if (destroyParticle)
                 Instantiate(destroyParticle.get(), self.position());
             else
@@ -275,7 +240,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
         }
     }
     if (bombCount > 0 && damage) {
-        PlaySound(hitSound, "hitSound");
+        game::PlaySound(hitSound, kWho, "hitSound");
         if (!force) {
             if (damagedParticle)
                 Instantiate(damagedParticle.get(), self.position());
@@ -298,7 +263,7 @@ void MyCharacterController::Bomb() {
     fx::UIElement* bar = powerFill ? powerFill->Get<fx::UIElement>() : nullptr;
     if (!bar) game::WarnMissing(kWho, "powerFill");
     power = (bar ? bar->image.fillAmount : 0.0f) * kFullPower;
-    SetActiveIf(powerGO, false, "powerGO");
+    game::SetActive(powerGO, false, kWho, "powerGO");
     bombed = true;
 
     if (gs && gs->admobScript)
@@ -355,7 +320,7 @@ void MyCharacterController::Bomb() {
                     Loosen(*k, 5.0f, *this);
                     if (gs) {
                         gs->myCoin += kDiamondCoins;
-                        ShowText(gs->myCoinText, std::to_string(gs->myCoin), "myCoinText");
+                        game::SetText(gs->myCoinText, std::to_string(gs->myCoin), kWho, "myCoinText");
                     }
                 } else if (k->CompareTag("bigCannon")) {
                     if (auto* col = k->Get<fx::Collider>()) col->setTrigger(false);
@@ -373,7 +338,7 @@ void MyCharacterController::Bomb() {
             g->setLocalScale(fx::Vec3(0));
             g->SetActive(false);
         }
-    SetActiveIf(egletSpawn, false, "egletSpawn");
+    game::SetActive(egletSpawn, false, kWho, "egletSpawn");
     if (auto* rb = go().Get<fx::Rigidbody>()) {
         rb->setVelocity(fx::Vec3(0));
         rb->setAngularVelocity(fx::Vec3(0));
@@ -393,9 +358,9 @@ fx::Co MyCharacterController::timeScaleChange() {
     co_await fx::WaitSeconds(0.01);
     scene().timeScale = 1.0f;
     if (gs && gs->castleLevel == kBonusCastle)
-        PlaySound(explosionPrize, "explosionPrize");
+        game::PlaySound(explosionPrize, kWho, "explosionPrize");
     else
-        PlaySound(bombSound, "bombSound");
-    PlaySound(crack, "crack");
+        game::PlaySound(bombSound, kWho, "bombSound");
+    game::PlaySound(crack, kWho, "crack");
     StartCoroutine(EndGame());
 }

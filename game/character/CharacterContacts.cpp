@@ -1,13 +1,12 @@
 // The character's trigger contacts: power-ups, diamonds, the balance beam, short jumps, kill zones,
 // the castle run-up and the jump towards the castle, and the three short sequences they start.
+#include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
-#include "game/character/MissingRef.h"
 #include "game/character/MyCharacterController.h"
 #include "game/combat/CannonController.h"
 #include "game/combat/FollowingBomb.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/VibratorManager.h"
-#include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Scene.h"
 #include "platform/render/model/Material.h"
@@ -41,36 +40,6 @@ constexpr float kTapHintScale = 1.5f;
 constexpr float kTapHintSeconds = 0.03f;
 constexpr fx::Color kTwoBombEggColour{255, 232, 0, 255};
 
-fx::Animator* AnimOf(const fx::Obj& anim) {
-    fx::GameObject* o = anim.get();
-    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
-    if (!a) game::WarnMissing(kWho, "anim");
-    return a;
-}
-
-void SetBool(const fx::Obj& anim, const char* name, bool on) {
-    if (fx::Animator* a = AnimOf(anim)) a->SetBool(name, on);
-}
-
-void SetLayer1(const fx::Obj& anim, float weight) {
-    if (fx::Animator* a = AnimOf(anim)) a->SetLayerWeight(1, weight);
-}
-
-void PlaySound(const fx::Obj& o, const char* field) {
-    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
-    if (s)
-        s->Play();
-    else
-        game::WarnMissing(kWho, field);
-}
-
-void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
-    if (o)
-        o->SetActive(on);
-    else
-        game::WarnMissing(kWho, field);
-}
-
 /// Shows an egg object and grows it to the held size.
 void ShowEgg(const fx::Obj& egg, float seconds, const char* field) {
     if (!egg) {
@@ -88,11 +57,11 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
 
     // Every comparison is made in this order; an object has one tag, so one row applies.
     if (other.CompareTag("cannon")) {
-        PlaySound(cannonGetSound, "cannonGetSound");
+        game::PlaySound(cannonGetSound, kWho, "cannonGetSound");
         powerUp_cannon = true;
-        SetActiveIf(cannon, true, "cannon");
-        SetActiveIf(egletSpawn, false, "egletSpawn");
-        SetBool(anim, "cannon", true);
+        game::SetActive(cannon, true, kWho, "cannon");
+        game::SetActive(egletSpawn, false, kWho, "egletSpawn");
+        game::SetAnimBool(anim, "cannon", true, kWho, "anim");
         PlacePowerUpEffect();
         Destroy(&other);
         // The shot timer starts full, so the first bullet leaves on the next frame.
@@ -100,9 +69,9 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
         cannonTimerFinish = 0;
     }
     if (other.CompareTag("shortJump")) {
-        PlaySound(takla, "takla");
+        game::PlaySound(takla, kWho, "takla");
         StartCoroutine(jumpFinish());
-        SetBool(anim, "shortJump", true);
+        game::SetAnimBool(anim, "shortJump", true, kWho, "anim");
         shortJumpCount = 0;
         if (shortJumpPoint.size() < 3) shortJumpPoint.resize(3, fx::Vec3(0));
         shortJumpPoint[0] = p;
@@ -132,11 +101,11 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
         } else {
             game::WarnMissing(kWho, "gs");
         }
-        PlaySound(collectCoin, "collectCoin");
+        game::PlaySound(collectCoin, kWho, "collectCoin");
         Destroy(&other);
     }
     if (other.CompareTag("denge")) {
-        PlaySound(dengeSound, "dengeSound");
+        game::PlaySound(dengeSound, kWho, "dengeSound");
         // The beam's centre line is the first child of the trigger's parent.
         fx::GameObject* line = other.parent() ? other.parent()->child(0) : nullptr;
         if (line)
@@ -144,36 +113,36 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
         else
             game::WarnMissing(kWho, "beam centre line (first child of the \"denge\" trigger's parent)");
         denge = true;
-        SetBool(anim, "carefull", true);
-        SetLayer1(anim, 0);
+        game::SetAnimBool(anim, "carefull", true, kWho, "anim");
+        game::SetLayerWeight(anim, 1, 0, kWho, "anim");
         // A beam ends the cannon power-up at once.
         cannonTimerFinish = 0;
         powerUp_cannon = false;
-        SetBool(anim, "cannon", false);
-        SetActiveIf(cannon, false, "cannon");
+        game::SetAnimBool(anim, "cannon", false, kWho, "anim");
+        game::SetActive(cannon, false, kWho, "cannon");
         if (bombCount > 0) ShowEgg(egletSpawn, kHeldEggSeconds, "egletSpawn");
     }
     if (other.CompareTag("dengeFinish")) {
-        SetBool(anim, "carefull", false);
+        game::SetAnimBool(anim, "carefull", false, kWho, "anim");
         denge = false;
         go().setRotation(fx::Identity());
-        SetLayer1(anim, 1);
+        game::SetLayerWeight(anim, 1, 1, kWho, "anim");
     }
     if (other.CompareTag("speedUp")) {
         for (fx::GameObject* o : scene().FindGameObjectsWithTag("bigCannon"))
             if (auto* cc = o->GetBehaviour<CannonController>()) cc->canAttack = true;
         if (gs)
-            SetActiveIf(gs->inGameProgress, false, "GameSetup.inGameProgress");
+            game::SetActive(gs->inGameProgress, false, kWho, "GameSetup.inGameProgress");
         else
             game::WarnMissing(kWho, "gs");
         force = true;
         speed = kRunUpSpeed;
         powerUp_cannon = false;
-        SetBool(anim, "force", true);
-        PlaySound(powerUp, "powerUp");
+        game::SetAnimBool(anim, "force", true, kWho, "anim");
+        game::PlaySound(powerUp, kWho, "powerUp");
         cannonTimerFinish = 0;
-        SetBool(anim, "cannon", false);
-        SetActiveIf(cannon, false, "cannon");
+        game::SetAnimBool(anim, "cannon", false, kWho, "anim");
+        game::SetActive(cannon, false, kWho, "cannon");
         // The held egg shows at the castle even with no eggs left.
         ShowEgg(egletSpawn, kHeldEggSeconds, "egletSpawn");
         if (CameraFollow* cam = cameraFollow.get())
@@ -183,7 +152,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
     }
     if (other.CompareTag("speedDown")) JumpToCastle();
     if (other.CompareTag("speedUpTemp")) {
-        PlaySound(powerUp, "powerUp");
+        game::PlaySound(powerUp, kWho, "powerUp");
         speedUpTemp = true;
         Destroy(&other);
         StartCoroutine(speedUpTempFinish());
@@ -191,7 +160,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
     if (other.CompareTag("powerupTwo")) {
         powerUp_twoBomb = true;
         PlacePowerUpEffect();
-        PlaySound(powerUp, "powerUp");
+        game::PlaySound(powerUp, kWho, "powerUp");
         Destroy(&other);
         powerUpTwoTimer = 0;
         if (eggMaterial)
@@ -225,7 +194,7 @@ void MyCharacterController::DropByContact(bool toLeft) {
         Instantiate(destroyParticle.get(), go().position());
     else
         game::WarnMissing(kWho, "destroyParticle");
-    PlaySound(gameEndSound3, "gameEndSound3");
+    game::PlaySound(gameEndSound3, kWho, "gameEndSound3");
     VibratorManager::GeneralInGame::GameOver();
 }
 
@@ -251,14 +220,14 @@ void MyCharacterController::JumpToCastle() {
     const fx::Vec3 p = go().position();
 
     // 1. Sounds; the level music fades and stops 2 s later.
-    PlaySound(jumpSound, "jumpSound");
+    game::PlaySound(jumpSound, kWho, "jumpSound");
     StartCoroutine(musicSetActive());
     soundDecrease = true;
-    PlaySound(countDown, "countDown");
+    game::PlaySound(countDown, kWho, "countDown");
 
     // 2. The run stops; the flight takes over.
     speed = 0;
-    SetBool(anim, "jump", true);
+    game::SetAnimBool(anim, "jump", true, kWho, "anim");
     CameraFollow* cam = cameraFollow.get();
     if (cam) {
         cam->speedUp = false;
@@ -268,7 +237,7 @@ void MyCharacterController::JumpToCastle() {
     }
 
     // 3. Eggs in both hands for the flight: the second only with two or more eggs.
-    SetActiveIf(eglet1, true, "eglet1");
+    game::SetActive(eglet1, true, kWho, "eglet1");
     if ((bombCount == 0 || bombCount == 1) && eglet1) eglet1->SetActive(false);
     if (egletSpawn && !egletSpawn->activeSelf()) ShowEgg(eglet2, kFlightEggSeconds, "eglet2");
     if (eglet1) fx::tween::Scale(eglet1.get(), fx::Vec3(kHeldEggScale), kFlightEggSeconds);
@@ -288,7 +257,7 @@ void MyCharacterController::JumpToCastle() {
 
     // 5. Off we go.
     jump = true;
-    SetLayer1(anim, 0);
+    game::SetLayerWeight(anim, 1, 0, kWho, "anim");
 
     // 6. The camera frames the castle.
     if (cam) {
@@ -308,12 +277,12 @@ void MyCharacterController::JumpToCastle() {
 
 fx::Co MyCharacterController::jumpFinish() {
     co_await fx::WaitSeconds(0.1);
-    SetBool(anim, "shortJump", false);
+    game::SetAnimBool(anim, "shortJump", false, kWho, "anim");
 }
 
 fx::Co MyCharacterController::musicSetActive() {
     co_await fx::WaitSeconds(2.0);
-    SetActiveIf(mainMusicLoop, false, "mainMusicLoop");
+    game::SetActive(mainMusicLoop, false, kWho, "mainMusicLoop");
 }
 
 fx::Co MyCharacterController::speedUpTempFinish() {

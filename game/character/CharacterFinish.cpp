@@ -1,15 +1,14 @@
 // The character's level finishes: after the castle blast (the bonus result, the girl saved or not),
 // death by running out of eggs and a fall off the track. Each ends the level once through the game
 // controller's EndGame(false).
+#include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
-#include "game/character/MissingRef.h"
 #include "game/character/MyCharacterController.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
 #include "game/services/IARManager.h"
 #include "game/services/VibratorManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -33,32 +32,6 @@ constexpr float kCameraAimShiftWon = 0.8f;
 constexpr float kRescueBurstSeconds = 3.0f;
 // Castle numbers after whose rescue the review prompt is asked for.
 constexpr int kReviewCastles[] = {2, 5, 7, 10};
-
-fx::Animator* AnimOf(const fx::Obj& anim) {
-    fx::GameObject* o = anim.get();
-    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
-    if (!a) game::WarnMissing(kWho, "anim");
-    return a;
-}
-
-void SetBool(const fx::Obj& anim, const char* name, bool on) {
-    if (fx::Animator* a = AnimOf(anim)) a->SetBool(name, on);
-}
-
-void PlaySound(const fx::Obj& o, const char* field) {
-    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
-    if (s)
-        s->Play();
-    else
-        game::WarnMissing(kWho, field);
-}
-
-void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
-    if (o)
-        o->SetActive(on);
-    else
-        game::WarnMissing(kWho, field);
-}
 
 /// The interstitial after a girl finish: never on castle 1, never once ads are removed.
 void GirlFinishInterstitial(GameSetup& g) {
@@ -124,11 +97,11 @@ fx::Co MyCharacterController::EndGame() {
         self.setRotation(fx::Identity());
         started = false;
         g->gameStarted = false;
-        SetBool(anim, "started", false);
-        SetActiveIf(mesh, false, "mesh");
-        SetActiveIf(rig, false, "rig");
+        game::SetAnimBool(anim, "started", false, kWho, "anim");
+        game::SetActive(mesh, false, kWho, "mesh");
+        game::SetActive(rig, false, kWho, "rig");
         if (rb) rb->setKinematic(false);
-        SetBool(anim, "jump", false);
+        game::SetAnimBool(anim, "jump", false, kWho, "anim");
         if (!cage) {
             SetOnFailSaveTheGirl();
             co_return;
@@ -142,15 +115,15 @@ fx::Co MyCharacterController::EndGame() {
 
     // 5. Castle won: the cage comes down and the character walks up to it.
     if (cam) cam->camerOffsetGirl = kCameraAimShiftWon;
-    PlaySound(g->cageDownSound, "GameSetup.cageDownSound");
+    game::PlaySound(g->cageDownSound, kWho, "GameSetup.cageDownSound");
     if (cage) fx::tween::MoveAxis(cage, 1, kCageLoweredY, kCageLowerSeconds);
     saveTheGirl = true;
     self.setPosition(fx::Vec3(kWinStartX, kWinStartY, z));
     self.setRotation(fx::Identity());
-    SetActiveIf(mesh, true, "mesh");
-    SetActiveIf(rig, true, "rig");
+    game::SetActive(mesh, true, kWho, "mesh");
+    game::SetActive(rig, true, kWho, "rig");
     if (rb) rb->setKinematic(false);
-    SetBool(anim, "jump", false);
+    game::SetAnimBool(anim, "jump", false, kWho, "anim");
     if (!cage) {
         SetOnFinishSaveTheGirl();
         co_return;
@@ -170,10 +143,10 @@ void MyCharacterController::SetOnFinishSaveTheGirl() {
     // 1. The run is over for the controller too.
     started = false;
     g->gameStarted = false;
-    SetBool(anim, "started", false);
+    game::SetAnimBool(anim, "started", false, kWho, "anim");
 
     // 2. The rescue effect at the cage.
-    PlaySound(g->saveTheGirlSound, "GameSetup.saveTheGirlSound");
+    game::PlaySound(g->saveTheGirlSound, kWho, "GameSetup.saveTheGirlSound");
     if (fx::GameObject* cage = cagePos.get()) {
         // Like every explosion, the rescue burst goes after 3 s.
         if (g->girlSaveExplosion)
@@ -194,7 +167,7 @@ void MyCharacterController::SetOnFinishSaveTheGirl() {
     }
 
     // 4. So does the character.
-    SetBool(anim, "dance", true);
+    game::SetAnimBool(anim, "dance", true, kWho, "anim");
 
     // 5. Turned towards the camera: a tween over 1 s, and a first step at once.
     fx::GameObject& self = go();
@@ -236,7 +209,7 @@ void MyCharacterController::SetOnFailSaveTheGirl() {
         else
             game::WarnMissing(kWho, "Animator on the \"Princess\"");
     }
-    if (gs) PlaySound(gs->saveTheGirlFailSound, "GameSetup.saveTheGirlFailSound");
+    if (gs) game::PlaySound(gs->saveTheGirlFailSound, kWho, "GameSetup.saveTheGirlFailSound");
     StartCoroutine(GirlSaveFinishFail());
 }
 
@@ -255,14 +228,14 @@ namespace {
 
 /// The character vanishes and its body stops where it is.
 void Vanish(MyCharacterController& ch) {
-    SetActiveIf(ch.mesh, false, "mesh");
-    SetActiveIf(ch.rig, false, "rig");
+    game::SetActive(ch.mesh, false, kWho, "mesh");
+    game::SetActive(ch.rig, false, kWho, "rig");
     for (const fx::Obj* e : {&ch.eglet1, &ch.eglet2})
         if (fx::GameObject* egg = e->get()) {
             egg->setLocalScale(fx::Vec3(0));
             egg->SetActive(false);
         }
-    SetActiveIf(ch.egletSpawn, false, "egletSpawn");
+    game::SetActive(ch.egletSpawn, false, kWho, "egletSpawn");
     if (auto* rb = ch.go().Get<fx::Rigidbody>()) {
         rb->setVelocity(fx::Vec3(0));
         rb->setAngularVelocity(fx::Vec3(0));
@@ -282,7 +255,7 @@ fx::Co MyCharacterController::EndGameDie() {
     }
     if (g->gameDied) co_return;
     // The death sounds, effect and haptic come from Count before this starts.
-    SetActiveIf(mainMusicLoop, false, "mainMusicLoop");
+    game::SetActive(mainMusicLoop, false, kWho, "mainMusicLoop");
     g->gameDied = true;
     Vanish(*this);
     co_await fx::WaitSeconds(1.0);
@@ -296,12 +269,12 @@ fx::Co MyCharacterController::EndGameDrop() {
         co_return;
     }
     if (g->gameDied) co_return;
-    SetActiveIf(mainMusicLoop, false, "mainMusicLoop");
+    game::SetActive(mainMusicLoop, false, kWho, "mainMusicLoop");
     // The character keeps falling meanwhile (the late update pushes it down and off the side).
     co_await fx::WaitSeconds(2.0);
     if (!gs) co_return;
     Vanish(*this);
-    PlaySound(gameEndSound2, "gameEndSound2");
+    game::PlaySound(gameEndSound2, kWho, "gameEndSound2");
     gs->gameDied = true;
     VibratorManager::GeneralInGame::GameOver();
     gs->EndGame(false);

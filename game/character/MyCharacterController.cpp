@@ -3,8 +3,8 @@
 // files.
 #include "game/character/MyCharacterController.h"
 
+#include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
-#include "game/character/MissingRef.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/VibratorManager.h"
 #include "platform/anim/Animator.h"
@@ -60,35 +60,7 @@ fx::Vec3 Bezier(const std::vector<fx::Vec3>& p, float t) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Small accessors: a missing component the content promised is reported once and the step skipped.
-
-static fx::Animator* AnimOf(const fx::Obj& anim) {
-    fx::GameObject* o = anim.get();
-    fx::Animator* a = o ? o->Get<fx::Animator>() : nullptr;
-    if (!a) game::WarnMissing(kWho, "anim");
-    return a;
-}
-
-static fx::UIElement* UiOf(const fx::Obj& o, const char* field) {
-    fx::UIElement* e = o ? o->Get<fx::UIElement>() : nullptr;
-    if (!e) game::WarnMissing(kWho, field);
-    return e;
-}
-
-static void PlaySound(const fx::Obj& o, const char* field) {
-    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
-    if (s)
-        s->Play();
-    else
-        game::WarnMissing(kWho, field);
-}
-
-static void SetActiveIf(const fx::Obj& o, bool on, const char* field) {
-    if (o)
-        o->SetActive(on);
-    else
-        game::WarnMissing(kWho, field);
-}
+// A missing cloth the content promised is reported once and the step skipped.
 
 static void RestartCloth(const fx::Obj& cloth) {
     fx::Cloth* c = cloth ? cloth->Get<fx::Cloth>() : nullptr;
@@ -103,8 +75,7 @@ static void RestartCloth(const fx::Obj& cloth) {
 // ---------------------------------------------------------------------------------------------
 
 void MyCharacterController::Awake() {
-    fx::GameObject* g = scene().Find("GameSetup");
-    gs = g ? g->GetBehaviour<GameSetup>() : nullptr;
+    gs = game::FindBehaviour<GameSetup>(scene(), "GameSetup");
     if (!gs) game::WarnMissing(kWho, "GameSetup");
 }
 
@@ -139,8 +110,8 @@ void MyCharacterController::Update() {
         if (cannonTimerFinish >= (gunUpgrade ? kCannonSecondsUpgraded : kCannonSeconds) && powerUp_cannon) {
             cannonTimerFinish = 0;
             powerUp_cannon = false;
-            if (fx::Animator* a = AnimOf(anim)) a->SetBool("cannon", false);
-            SetActiveIf(cannon, false, "cannon");
+            if (fx::Animator* a = game::AnimOf(anim, kWho, "anim")) a->SetBool("cannon", false);
+            game::SetActive(cannon, false, kWho, "cannon");
             if (bombCount > 0 && egletSpawn) {
                 egletSpawn->SetActive(true);
                 fx::tween::Scale(egletSpawn.get(), fx::Vec3(kHeldEggScale), 0.1f);
@@ -151,7 +122,7 @@ void MyCharacterController::Update() {
     // 2. Power phase: the bar drains by one per scaled second and each press adds 0.1; the pelvis
     //    swells with the charge.
     if (powerTap) {
-        if (fx::UIElement* bar = UiOf(powerFill, "powerFill")) {
+        if (fx::UIElement* bar = game::UiOf(powerFill, kWho, "powerFill")) {
             float f = fx::Clamp01(bar->image.fillAmount - dt);
             bar->image.fillAmount = f;
             if (rigPelvis) rigPelvis->setLocalScale(fx::Vec3(1 + f / 1.3f, 1 + f / 1.2f, 1 + f / 1.2f));
@@ -192,7 +163,7 @@ void MyCharacterController::Update() {
         GetClosestEnemy();
         if (!started) {
             started = true;
-            if (fx::Animator* a = AnimOf(anim)) a->SetBool("started", true);
+            if (fx::Animator* a = game::AnimOf(anim, kWho, "anim")) a->SetBool("started", true);
         }
     }
 
@@ -310,8 +281,8 @@ void MyCharacterController::LateUpdate() {
     if (fx::Distance(self.position(), blastPoint->position()) <= kPowerPhaseDistance && !scale) {
         scale = true;
         scene().timeScale = kPowerPhaseTimeScale;
-        SetActiveIf(powerGO, true, "powerGO");
-        if (fx::UIElement* bar = UiOf(powerFill, "powerFill")) bar->image.fillAmount = 0;
+        game::SetActive(powerGO, true, kWho, "powerGO");
+        if (fx::UIElement* bar = game::UiOf(powerFill, kWho, "powerFill")) bar->image.fillAmount = 0;
         powerTap = true;
     }
 }
@@ -322,7 +293,7 @@ void MyCharacterController::StartFall(bool toLeft) {
     speed = 0;
     denge = false;
     powerUp_cannon = false;
-    PlaySound(gameEndSound3, "gameEndSound3");
+    game::PlaySound(gameEndSound3, kWho, "gameEndSound3");
     if (destroyParticle)
         Instantiate(destroyParticle.get(), go().position());
     else
@@ -350,10 +321,12 @@ void MyCharacterController::Upgrade() {
         game::WarnMissing(kWho, "targetShow");
 
     // The throw clip's speed: 1.5 at level 0, 3.0 at level 75.
-    if (fx::Animator* an = AnimOf(anim)) an->SetFloat("attackSpeed", 1.5f + 0.02f * attackSpeed);
+    if (fx::Animator* an = game::AnimOf(anim, kWho, "anim"))
+        an->SetFloat("attackSpeed", 1.5f + 0.02f * attackSpeed);
 
     bombCount = startBombCount;
-    if (fx::UIElement* t = UiOf(bombCountText, "bombCountText")) t->SetText(std::to_string(bombCount));
+    if (fx::UIElement* t = game::UiOf(bombCountText, kWho, "bombCountText"))
+        t->SetText(std::to_string(bombCount));
 
     const float c = 0.575f + 0.05f * static_cast<float>(bombCount);
     go().setLocalScale(fx::Vec3(c, c + 0.1f, c + 0.1f));

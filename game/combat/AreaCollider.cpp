@@ -1,6 +1,6 @@
 #include "game/combat/AreaCollider.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/combat/EnemyController.h"
 #include "platform/core/Scene.h"
 

@@ -1,6 +1,6 @@
 #include "game/combat/BombCollect.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
 #include "game/combat/FollowingHeal.h"
 #include "platform/core/Scene.h"

@@ -1,6 +1,6 @@
 #include "game/combat/Bullet.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
 

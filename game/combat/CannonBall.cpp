@@ -1,6 +1,6 @@
 #include "game/combat/CannonBall.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
 #include "game/flow/GameSetup.h"
 #include "platform/anim/Animator.h"
@@ -16,16 +16,10 @@ constexpr float kDrift = 10.0f; // per frame
 constexpr float kLifeSeconds = 10.0f;
 constexpr float kFireBallPush = 2500.0f;
 
-fx::Animator* CharacterAnimator(MyCharacterController& c) {
-    fx::GameObject* o = c.anim.get();
-    return o ? o->Get<fx::Animator>() : nullptr;
-}
-
 } // namespace
 
 void CannonBall::Start() {
-    fx::GameObject* c = scene().Find("Character");
-    ch = c ? c->GetBehaviour<MyCharacterController>() : nullptr;
+    ch = game::FindBehaviour<MyCharacterController>(scene(), "Character");
     if (!ch) game::WarnMissing(kWho, "Character");
     rb = go().Get<fx::Rigidbody>();
     range = scene().random().Range(-0.1f, 0.1f);
@@ -59,7 +53,7 @@ void CannonBall::OnTriggerEnter(fx::GameObject& other) {
     } else {
         c->Count(-2, true, false);
     }
-    if (fx::Animator* a = CharacterAnimator(*c)) a->SetBool("shot", true);
+    if (fx::Animator* a = game::AnimOf(c->anim)) a->SetBool("shot", true);
     mycc = c;
     StartCoroutine(delay());
 }
@@ -67,5 +61,5 @@ void CannonBall::OnTriggerEnter(fx::GameObject& other) {
 fx::Co CannonBall::delay() {
     co_await fx::WaitSeconds(0.2);
     if (MyCharacterController* c = mycc.get())
-        if (fx::Animator* a = CharacterAnimator(*c)) a->SetBool("shot", false);
+        if (fx::Animator* a = game::AnimOf(c->anim)) a->SetBool("shot", false);
 }

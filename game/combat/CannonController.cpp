@@ -1,6 +1,6 @@
 #include "game/combat/CannonController.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/combat/CannonBall.h"
 #include "game/flow/GameSetup.h"
 #include "platform/core/Scene.h"
@@ -13,8 +13,7 @@ constexpr float kMuzzleSeconds = 2.0f;
 } // namespace
 
 void CannonController::Start() {
-    fx::GameObject* g = scene().Find("GameSetup");
-    gs = g ? g->GetBehaviour<GameSetup>() : nullptr;
+    gs = game::FindBehaviour<GameSetup>(scene(), "GameSetup");
     if (!gs) game::WarnMissing(kWho, "GameSetup");
     const int level = gs ? gs->level : 1;
     fx::Random& r = scene().random();

@@ -1,6 +1,6 @@
 #include "game/combat/CastleSplash.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
 #include "game/flow/GameSetup.h"
 #include "platform/anim/Animator.h"
@@ -22,8 +22,7 @@ fx::Animator* AnimatorIn(fx::GameObject* o) {
 } // namespace
 
 void CastleSplash::Start() {
-    fx::GameObject* c = scene().Find("Character");
-    mchc = c ? c->GetBehaviour<MyCharacterController>() : nullptr;
+    mchc = game::FindBehaviour<MyCharacterController>(scene(), "Character");
     if (!mchc) game::WarnMissing("CastleSplash", "Character");
 }
 

@@ -1,6 +1,6 @@
 #include "game/combat/EnemyController.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
 #include "game/combat/Splash.h"
 #include "game/flow/GameSetup.h"
@@ -25,8 +25,7 @@ constexpr float kShrinkSeconds = 0.1f;
 } // namespace
 
 void EnemyController::Awake() {
-    fx::GameObject* g = scene().Find("GameSetup");
-    gs = g ? g->GetBehaviour<GameSetup>() : nullptr;
+    gs = game::FindBehaviour<GameSetup>(scene(), "GameSetup");
     if (!gs) game::WarnMissing(kWho, "GameSetup");
 }
 

@@ -1,6 +1,6 @@
 #include "game/combat/Explosion.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
 #include "game/combat/EnemyController.h"
 #include "game/combat/Splash.h"
@@ -29,8 +29,7 @@ void Explosion::Awake() {
 }
 
 void Explosion::Start() {
-    fx::GameObject* c = scene().Find("Character");
-    MyCharacterController* mc = c ? c->GetBehaviour<MyCharacterController>() : nullptr;
+    MyCharacterController* mc = game::FindBehaviour<MyCharacterController>(scene(), "Character");
     if (!mc) {
         Destroy(&go());
         return;

@@ -1,6 +1,6 @@
 #include "game/combat/PowerUp.h"
 
-#include "game/character/MissingRef.h"
+#include "game/SceneRefs.h"
 #include "platform/core/Scene.h"
 
 void PowerUp::OnTriggerEnter(fx::GameObject& other) {

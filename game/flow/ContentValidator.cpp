@@ -1,9 +1,9 @@
 #include "game/flow/ContentValidator.h"
 
+#include "game/SceneRefs.h"
 #include "game/combat/CannonController.h"
 #include "game/combat/CastleController.h"
 #include "game/flow/GameSetup.h"
-#include "game/flow/SceneRefs.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 
@@ -113,7 +113,7 @@ std::vector<std::string> ValidateContent(fx::Scene& scene, const std::string& co
             const float z = t->localScale().z;
             if (z != 1.0f && z != 3.0f)
                 fault(src.FileOf(t), where,
-                      "chunk in " + std::string(name) + " has forward scale " + flow::FormatNumber(z) +
+                      "chunk in " + std::string(name) + " has forward scale " + game::FormatNumber(z) +
                           " (must be 1 or 3)");
             if (!t->CompareTag("Map"))
                 fault(src.FileOf(t), where, "chunk in " + std::string(name) + " is not tagged \"Map\"");

@@ -2,9 +2,9 @@
 // test and the wardrobe steps that start-up needs.
 #include "game/flow/GameSetup.h"
 
+#include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
 #include "game/character/MyCharacterController.h"
-#include "game/flow/SceneRefs.h"
 #include "game/services/VibratorManager.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Platform.h"
@@ -16,6 +16,8 @@ using Kind = fx::PrefsStore::Kind;
 bool GameSetup::playVibration = false;
 
 namespace {
+
+constexpr const char* kWho = "GameSetup";
 
 // True when the key holds an int. A key stored with another kind (say "level" as text, from an
 // edited file) counts as absent and is logged once, like PrefsStore's own reads do.
@@ -43,7 +45,7 @@ void GameSetup::Start() {
 
     fx::PrefsStore* prefsPtr = s.platformOrNull() ? s.platform().prefs : nullptr;
     if (!prefsPtr) {
-        flow::WarnMissing("prefs store");
+        game::WarnMissing(kWho, "prefs store");
     } else {
         fx::PrefsStore& prefs = *prefsPtr;
         // 3. Settings. An absent "Sound"/"Music" leaves the scene's setting and icons as they are.
@@ -78,7 +80,7 @@ void GameSetup::Start() {
 
     // 8. The character's upgrade levels, then 9. the shop texts.
     MyCharacterController* ch = myCharacterController.get();
-    if (!ch) flow::WarnMissing("GameSetup.myCharacterController");
+    if (!ch) game::WarnMissing(kWho, "myCharacterController");
     float attackSpeed = 0, areaOfEffect = 0;
     int startBombCount = 3;
     bool eggUpgrade = false, gunUpgrade = false;
@@ -92,12 +94,12 @@ void GameSetup::Start() {
         if (int stored = prefs.GetInt("startBombCount", 0); stored != 0) startBombCount = stored;
     }
     if (eggUpgrade) {
-        flow::SetText(upgradeEggText, "+2 Egg, 15s", "GameSetup.upgradeEggText");
-        flow::SetText(upgradeEggPrice, "MAX", "GameSetup.upgradeEggPrice");
+        game::SetText(upgradeEggText, "+2 Egg, 15s", kWho, "upgradeEggText");
+        game::SetText(upgradeEggPrice, "MAX", kWho, "upgradeEggPrice");
     }
     if (gunUpgrade) {
-        flow::SetText(upgradeGunText, "2 Bullet, 8s", "GameSetup.upgradeGunText");
-        flow::SetText(upgradeGunPrice, "MAX", "GameSetup.upgradeGunPrice");
+        game::SetText(upgradeGunText, "2 Bullet, 8s", kWho, "upgradeGunText");
+        game::SetText(upgradeGunPrice, "MAX", kWho, "upgradeGunPrice");
     }
     if (ch) {
         ch->attackSpeed = attackSpeed;
@@ -106,19 +108,15 @@ void GameSetup::Start() {
         ch->gunUpgrade = gunUpgrade;
         ch->startBombCount = startBombCount;
     }
-    flow::SetText(myCoinText, std::to_string(myCoin), "GameSetup.myCoinText");
-    flow::SetText(attackSpeedText, "Level " + flow::FormatNumber(attackSpeed + 1),
-                  "GameSetup.attackSpeedText");
-    flow::SetText(attackSpeedPrice, flow::FormatNumber((attackSpeed + 1) * 200),
-                  "GameSetup.attackSpeedPrice");
-    flow::SetText(startBombCountText, "Level " + std::to_string(startBombCount - 2),
-                  "GameSetup.startBombCountText");
-    flow::SetText(startBombCountPrice, std::to_string(startBombCount * 2000 - 4000),
-                  "GameSetup.startBombCountPrice");
-    flow::SetText(areaEffectText, "Level " + flow::FormatNumber(areaOfEffect + 1),
-                  "GameSetup.areaEffectText");
-    flow::SetText(areaEffectPrice, flow::FormatNumber((areaOfEffect + 1) * 2000),
-                  "GameSetup.areaEffectPrice");
+    game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
+    game::SetText(attackSpeedText, "Level " + game::FormatNumber(attackSpeed + 1), kWho, "attackSpeedText");
+    game::SetText(attackSpeedPrice, game::FormatNumber((attackSpeed + 1) * 200), kWho, "attackSpeedPrice");
+    game::SetText(startBombCountText, "Level " + std::to_string(startBombCount - 2), kWho,
+                  "startBombCountText");
+    game::SetText(startBombCountPrice, std::to_string(startBombCount * 2000 - 4000), kWho,
+                  "startBombCountPrice");
+    game::SetText(areaEffectText, "Level " + game::FormatNumber(areaOfEffect + 1), kWho, "areaEffectText");
+    game::SetText(areaEffectPrice, game::FormatNumber((areaOfEffect + 1) * 2000), kWho, "areaEffectPrice");
 
     // 10. Upgrades onto the character, 11. the first level, 12. the tap block for one second.
     if (ch) ch->Upgrade();
@@ -133,45 +131,45 @@ fx::Co GameSetup::littleDelayOnStart() {
 
 void GameSetup::SetMusic(bool open) {
     playMusic = open;
-    flow::Show(musicOn, open, "GameSetup.musicOn");
-    flow::Show(musicOff, !open, "GameSetup.musicOff");
+    game::SetActive(musicOn, open, kWho, "musicOn");
+    game::SetActive(musicOff, !open, kWho, "musicOff");
     StoreFlag(scene(), "Music", open);
-    if (entrance) flow::PlaySound(pop, "GameSetup.pop");
+    if (entrance) game::PlaySound(pop, kWho, "pop");
 }
 
 void GameSetup::SetSound(bool open) {
     playSound = open;
-    flow::Show(soundOn, open, "GameSetup.soundOn");
-    flow::Show(soundOff, !open, "GameSetup.soundOff");
+    game::SetActive(soundOn, open, kWho, "soundOn");
+    game::SetActive(soundOff, !open, kWho, "soundOff");
     scene().listenerVolume = open ? 1.0f : 0.0f;
     StoreFlag(scene(), "Sound", open);
-    if (entrance) flow::PlaySound(pop, "GameSetup.pop");
+    if (entrance) game::PlaySound(pop, kWho, "pop");
 }
 
 void GameSetup::SetVibration(bool open) {
     playVibration = open;
-    flow::Show(vibrationOn, open, "GameSetup.vibrationOn");
-    flow::Show(vibrationOff, !open, "GameSetup.vibrationOff");
+    game::SetActive(vibrationOn, open, kWho, "vibrationOn");
+    game::SetActive(vibrationOff, !open, kWho, "vibrationOff");
     StoreFlag(scene(), "Vibration", open);
-    if (entrance) flow::PlaySound(pop, "GameSetup.pop");
+    if (entrance) game::PlaySound(pop, kWho, "pop");
 }
 
 void GameSetup::OpenSettings() {
     entrance = true;
-    flow::PlaySound(pop, "GameSetup.pop");
-    flow::Show(settings, true, "GameSetup.settings");
+    game::PlaySound(pop, kWho, "pop");
+    game::SetActive(settings, true, kWho, "settings");
 }
 
 void GameSetup::BackFromSettings() {
-    flow::PlaySound(pop, "GameSetup.pop");
-    flow::Show(settings, false, "GameSetup.settings");
+    game::PlaySound(pop, kWho, "pop");
+    game::SetActive(settings, false, kWho, "settings");
 }
 
 void GameSetup::RemoveAds() {
     if (AdMobScript* ads = admobScript.get())
         ads->DisableBanner();
     else
-        flow::WarnMissing("GameSetup.admobScript");
+        game::WarnMissing(kWho, "admobScript");
     adsRemoved = true;
 }
 
@@ -189,7 +187,7 @@ void GameSetup::OpenExistingCloths() {
     for (int i = 0; i < n; ++i) {
         ClothController* c = allCloths[static_cast<std::size_t>(i)].get();
         if (!c) {
-            flow::WarnMissing("GameSetup.allCloths[" + std::to_string(i) + "]");
+            game::WarnMissing(kWho, "allCloths[" + std::to_string(i) + "]");
             continue;
         }
         myCloths.push_back(allCloths[static_cast<std::size_t>(i)]);
@@ -197,7 +195,7 @@ void GameSetup::OpenExistingCloths() {
         if (fx::GameObject* owned = b ? b->child(0) : nullptr)
             owned->SetActive(true);
         else
-            flow::WarnMissing("ClothController.button child 0");
+            game::WarnMissing("ClothController", "button child 0");
     }
 }
 

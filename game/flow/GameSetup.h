@@ -280,6 +280,11 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void EndGame(bool onStart);
     void RetryButton();
     fx::Co GenerateWorldCor();
+    /// A castle won: the castle number goes up, and after the bonus castle the next level starts
+    /// at castle 0; all three counters are saved.
+    void AdvanceCastle();
+    /// The castle progress icons and the "Castle N" text for the current counters.
+    void ShowCastleProgress();
 
     // --- rewards and skip (Rewards.cpp) ---
     /// Fills the reward texts of an end screen with factor F and a prefix ("CLAIM ", "GET ").

@@ -1,11 +1,11 @@
 // The level build: the reset before a run, the track chunks, the end piece, the castle with its
 // active parts and fire-ball cannons, the enemies' area markers, and the level's theme.
+#include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
 #include "game/character/MyCharacterController.h"
 #include "game/combat/CannonController.h"
 #include "game/combat/CastleController.h"
 #include "game/flow/GameSetup.h"
-#include "game/flow/SceneRefs.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
@@ -20,6 +20,8 @@
 #include <array>
 
 namespace {
+
+constexpr const char* kWho = "GameSetup";
 
 // Chunks stand at this height so that their tops sit just under the character's feet.
 constexpr float kChunkY = -0.02f;
@@ -78,28 +80,23 @@ bool IsInside(const fx::GameObject* o, const fx::GameObject* root) {
     return false;
 }
 
-fx::Animator* AnimatorOf(const fx::Obj& o) {
-    fx::GameObject* g = o.get();
-    return g ? g->Get<fx::Animator>() : nullptr;
-}
-
 } // namespace
 
 void GameSetup::GenerateWorld() {
     fx::Scene& s = scene();
     MyCharacterController* ch = myCharacterController.get();
-    if (!ch) flow::WarnMissing("GameSetup.myCharacterController");
+    if (!ch) game::WarnMissing(kWho, "myCharacterController");
     CameraFollow* cam = ch ? ch->cameraFollow.get() : nullptr;
-    if (ch && !cam) flow::WarnMissing("MyCharacterController.cameraFollow");
-    fx::Animator* anim = ch ? AnimatorOf(ch->anim) : nullptr;
-    if (ch && !anim) flow::WarnMissing("MyCharacterController.anim (animator)");
+    if (ch && !cam) game::WarnMissing("MyCharacterController", "cameraFollow");
+    fx::Animator* anim = ch ? game::AnimOf(ch->anim) : nullptr;
+    if (ch && !anim) game::WarnMissing("MyCharacterController", "anim (animator)");
     fx::GameObject* body = ch ? ch->gameObject() : nullptr;
     fx::Rigidbody* rb = body ? body->Get<fx::Rigidbody>() : nullptr;
 
     // 1. Coins saved (they include the diamonds of the last run) and the build state reset.
     if (ch) ch->saveTheGirl = false;
     if (fx::PrefsStore* p = s.platformOrNull() ? s.platform().prefs : nullptr) p->SetInt("myCoin", myCoin);
-    flow::SetText(myCoinText, std::to_string(myCoin), "GameSetup.myCoinText");
+    game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
     shortBefore = true;
     startSize = 10;
     gameStarted = false;
@@ -115,8 +112,8 @@ void GameSetup::GenerateWorld() {
             anim->SetBool("dance", false);
             anim->SetBool("carefull", false);
         }
-        flow::Show(ch->rig, true, "MyCharacterController.rig");
-        flow::Show(ch->mesh, true, "MyCharacterController.mesh");
+        game::SetActive(ch->rig, true, "MyCharacterController", "rig");
+        game::SetActive(ch->mesh, true, "MyCharacterController", "mesh");
         if (rb) {
             rb->setKinematic(false);
             rb->setVelocity(fx::Vec3(0));
@@ -127,7 +124,7 @@ void GameSetup::GenerateWorld() {
         ch->scale = false;
         ch->force = false;
         ch->jump = false;
-        flow::Show(ch->mainMusicLoop, false, "MyCharacterController.mainMusicLoop");
+        game::SetActive(ch->mainMusicLoop, false, "MyCharacterController", "mainMusicLoop");
         if (cam) cam->force = false;
         if (anim) {
             anim->SetLayerWeight(1, 1.0f);
@@ -158,7 +155,7 @@ void GameSetup::GenerateWorld() {
             e->SetActive(true);
             e->setLocalScale(fx::Vec3(0.6f));
         } else {
-            flow::WarnMissing("MyCharacterController.egletSpawn");
+            game::WarnMissing("MyCharacterController", "egletSpawn");
         }
         ch->soundDecrease = false;
         if (rb) rb->setKinematic(true);
@@ -171,10 +168,10 @@ void GameSetup::GenerateWorld() {
         ch->exploded = false;
         ch->powerUp_twoBomb = false;
         ch->power = 0;
-        flow::Show(ch->cannon, false, "MyCharacterController.cannon");
+        game::SetActive(ch->cannon, false, "MyCharacterController", "cannon");
         ch->cannonTimerFinish = 0;
         if (anim) anim->SetBool("cannon", false);
-        flow::Show(ch->crown, false, "MyCharacterController.crown");
+        game::SetActive(ch->crown, false, "MyCharacterController", "crown");
         if (anim) anim->SetBool("shot", false);
         // Switching the outfit's cloth off and on re-seats it at the start line.
         if (fx::Cloth* cloth = ch->cloth ? ch->cloth->Get<fx::Cloth>() : nullptr) {
@@ -187,45 +184,45 @@ void GameSetup::GenerateWorld() {
     if (fx::GameObject* t = tapTap.get())
         t->setLocalScale(fx::Vec3(1)); // the UI element scales with its object
     else
-        flow::WarnMissing("GameSetup.tapTap");
+        game::WarnMissing(kWho, "tapTap");
     if (ch)
         if (fx::GameObject* pelvis = ch->rigPelvis.get()) pelvis->setLocalScale(fx::Vec3(1));
-    flow::Show(remotConfigThing, true, "GameSetup.remotConfigThing");
+    game::SetActive(remotConfigThing, true, kWho, "remotConfigThing");
     {
         // The caption only shows when the strip holds at least one promoted game.
         fx::GameObject* strip = remotConfigThing.get();
         fx::GameObject* first = strip ? strip->child(0) : nullptr;
-        flow::Show(remotConfightThingText, first && first->childCount() > 0,
-                   "GameSetup.remotConfightThingText");
+        game::SetActive(remotConfightThingText, first && first->childCount() > 0, kWho,
+                        "remotConfightThingText");
     }
-    flow::Show(settingsButton, true, "GameSetup.settingsButton");
+    game::SetActive(settingsButton, true, kWho, "settingsButton");
     if (fx::UIElement* e = eggCounter ? eggCounter->Get<fx::UIElement>() : nullptr)
         e->anchoredPosition = fx::Vec2(68, -20);
     else
-        flow::WarnMissing("GameSetup.eggCounter (UI element)");
-    flow::Show(blackFilter, false, "GameSetup.blackFilter");
-    flow::Show(failScreen, false, "GameSetup.failScreen");
-    flow::Show(gameFinishObj, false, "GameSetup.gameFinishObj");
-    flow::Show(clothRewardObj, false, "GameSetup.clothRewardObj");
+        game::WarnMissing(kWho, "eggCounter (UI element)");
+    game::SetActive(blackFilter, false, kWho, "blackFilter");
+    game::SetActive(failScreen, false, kWho, "failScreen");
+    game::SetActive(gameFinishObj, false, kWho, "gameFinishObj");
+    game::SetActive(clothRewardObj, false, kWho, "clothRewardObj");
     for (fx::Obj* o : {&clothRewardObj, &failScreen, &gameFinishObj})
         if (fx::GameObject* g = o->get()) g->setLocalScale(fx::Vec3(0));
-    flow::Show(startButton, true, "GameSetup.startButton");
+    game::SetActive(startButton, true, kWho, "startButton");
     canStart = true;
-    flow::Show(attackSpeedButton, true, "GameSetup.attackSpeedButton");
+    game::SetActive(attackSpeedButton, true, kWho, "attackSpeedButton");
 
     // 7. The egg colour back to blue (power-ups tint it).
     if (ch && ch->eggMaterial)
         ch->eggMaterial->SetColor("_Color", fx::Color{69, 124, 255, 255});
     else if (ch)
-        flow::WarnMissing("MyCharacterController.eggMaterial");
+        game::WarnMissing("MyCharacterController", "eggMaterial");
 
     // 8. The shop and the progress icons instead of the run's progress bar.
-    flow::Show(inGameProgress, false, "GameSetup.inGameProgress");
-    flow::Show(progressLevel, true, "GameSetup.progressLevel");
-    flow::Show(openClothGO, true, "GameSetup.openClothGO");
-    flow::Show(startBombCountButton, true, "GameSetup.startBombCountButton");
-    flow::Show(areaEffectButton, true, "GameSetup.areaEffectButton");
-    flow::Show(allUpgrades, true, "GameSetup.allUpgrades");
+    game::SetActive(inGameProgress, false, kWho, "inGameProgress");
+    game::SetActive(progressLevel, true, kWho, "progressLevel");
+    game::SetActive(openClothGO, true, kWho, "openClothGO");
+    game::SetActive(startBombCountButton, true, kWho, "startBombCountButton");
+    game::SetActive(areaEffectButton, true, kWho, "areaEffectButton");
+    game::SetActive(allUpgrades, true, kWho, "allUpgrades");
 
     // 9. Castle icons and "Castle N" without advancing anything; 10. the track.
     EndGame(true);
@@ -258,7 +255,7 @@ void GameSetup::GenerateMap() {
         fx::GameObject* t =
             i >= 0 && i < static_cast<int>(pool.size()) ? pool[static_cast<std::size_t>(i)].get() : nullptr;
         if (!t) {
-            flow::WarnMissing(std::string("GameSetup.") + poolName + "[" + std::to_string(i) + "]");
+            game::WarnMissing(kWho, std::string(poolName) + "[" + std::to_string(i) + "]");
             return;
         }
         const float forward = t->localScale().z;
@@ -357,7 +354,7 @@ void GameSetup::GenerateMap() {
         s.Instantiate(t, fx::Vec3(0, kChunkY, static_cast<float>(startSize + decreaseAmount)),
                       fx::Identity());
     else
-        flow::WarnMissing("GameSetup end piece for level " + std::to_string(level));
+        game::WarnMissing(kWho, "end piece for level " + std::to_string(level));
     startSize += decreaseAmount;
 
     // --- the castle, 45 past the end piece's centre ---
@@ -371,7 +368,7 @@ void GameSetup::GenerateMap() {
         fx::GameObject* templ = bonus ? bonusCastle.get() : castleBase.get();
         fx::GameObject* castle = templ ? s.Instantiate(templ, castlePos, fx::Identity()) : nullptr;
         if (!castle) {
-            flow::WarnMissing(bonus ? "GameSetup.bonusCastle" : "GameSetup.castleBase");
+            game::WarnMissing(kWho, bonus ? "bonusCastle" : "castleBase");
         } else {
             ch->castle = fx::Obj(castle->child(0));
             ch->toExplodePos = fx::Obj(castle->child(1));
@@ -391,7 +388,7 @@ void GameSetup::GenerateMap() {
                     castleEnemyCount = i + 1;
                 }
             } else {
-                flow::WarnMissing("castleBase CastleController");
+                game::WarnMissing(kWho, "CastleController on castleBase");
             }
             // The first cannons of the new castle, in tag-search order, shoot fire balls.
             int fire = FireBallCannons(baseLevel);
@@ -417,7 +414,7 @@ void GameSetup::GenerateMap() {
                 if (!ch->cagePos && !bonus) ch->cagePos = fx::Obj(castle->child(3));
             }
         } else {
-            flow::WarnMissing("scene object tagged Castle");
+            game::WarnMissing(kWho, "scene object tagged Castle");
         }
         if (fx::GameObject* girl = s.FindWithTag("Princess"))
             if (fx::Animator* a = girl->Get<fx::Animator>()) a->SetBool("fail", false);
@@ -444,15 +441,15 @@ void GameSetup::ApplyTheme() {
     if (materialColor)
         materialColor->SetColor("_Color", t.track);
     else
-        flow::WarnMissing("GameSetup.materialColor");
+        game::WarnMissing(kWho, "materialColor");
     if (obstacleMaterial)
         obstacleMaterial->SetColor("_Color", t.obstacle);
     else
-        flow::WarnMissing("GameSetup.obstacleMaterial");
+        game::WarnMissing(kWho, "obstacleMaterial");
     for (fx::Obj* effect : {&splash, &splashCastle}) {
         fx::GameObject* g = effect->get();
         if (!g) {
-            flow::WarnMissing(effect == &splash ? "GameSetup.splash" : "GameSetup.splashCastle");
+            game::WarnMissing(kWho, effect == &splash ? "splash" : "splashCastle");
             continue;
         }
         for (int i = 0; i < g->childCount(); ++i)
@@ -469,12 +466,12 @@ void GameSetup::ChangeEnviorment(int index) {
         waterMaterial->SetColor("_WaterColor", w.deep);
         waterMaterial->SetColor("_WaterShallowColor", w.shallow);
     } else {
-        flow::WarnMissing("GameSetup.waterMaterial");
+        game::WarnMissing(kWho, "waterMaterial");
     }
     if (skies[k])
         scene().sky = skies[k];
     else
-        flow::WarnMissing("GameSetup.level" + std::to_string(k == 0 ? 5 : k) + "Material");
+        game::WarnMissing(kWho, "level" + std::to_string(k == 0 ? 5 : k) + "Material");
 }
 
 fx::Co GameSetup::DelayForBug() {

@@ -1,7 +1,7 @@
 // The controller's part of a run: the frame step (progress bar, the starting tap), the level end
 // with its progress advance and end screens, and the retry.
+#include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
-#include "game/character/MissingRef.h"
 #include "game/character/MyCharacterController.h"
 #include "game/combat/CannonController.h"
 #include "game/flow/GameSetup.h"
@@ -9,8 +9,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/services/Platform.h"
-#include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
 
 #include <string>
@@ -24,29 +22,6 @@ constexpr float kMusicVolume = 0.65f;
 constexpr fx::Vec2 kEggCounterInRun{40, -20};
 constexpr float kScreenTweenSeconds = 0.25f;
 constexpr int kBonusCastle = 3;
-
-void Show(const fx::Obj& o, bool on, const char* field) {
-    if (o)
-        o->SetActive(on);
-    else
-        game::WarnMissing(kWho, field);
-}
-
-void PlaySound(const fx::Obj& o, const char* field) {
-    fx::AudioSource* s = o ? o->Get<fx::AudioSource>() : nullptr;
-    if (s)
-        s->Play();
-    else
-        game::WarnMissing(kWho, field);
-}
-
-void SetText(const fx::Obj& o, const std::string& text, const char* field) {
-    fx::UIElement* e = o ? o->Get<fx::UIElement>() : nullptr;
-    if (e)
-        e->SetText(text);
-    else
-        game::WarnMissing(kWho, field);
-}
 
 /// Pops an end screen up: shown, then scaled from where it is to 1.
 void PopUp(const fx::Obj& o, const char* field) {
@@ -66,14 +41,6 @@ void SetIcon(const fx::Obj& icon, int state, const char* field) {
     }
     for (int i = 0; i < 3; ++i)
         if (fx::GameObject* c = icon->child(i)) c->SetActive(i == state);
-}
-
-void StoreInt(fx::Scene& s, const char* key, int value) {
-    fx::Platform* p = s.platformOrNull();
-    if (p && p->prefs)
-        p->prefs->SetInt(key, value);
-    else
-        game::WarnMissing(kWho, "prefs store");
 }
 
 } // namespace
@@ -109,26 +76,26 @@ void GameSetup::Update() {
         }
         canStart = false;
         gameStarted = true;
-        Show(startButton, false, "startButton");
-        Show(attackSpeedButton, false, "attackSpeedButton");
-        Show(startBombCountButton, false, "startBombCountButton");
-        Show(areaEffectButton, false, "areaEffectButton");
-        Show(allUpgrades, false, "allUpgrades");
+        game::SetActive(startButton, false, kWho, "startButton");
+        game::SetActive(attackSpeedButton, false, kWho, "attackSpeedButton");
+        game::SetActive(startBombCountButton, false, kWho, "startBombCountButton");
+        game::SetActive(areaEffectButton, false, kWho, "areaEffectButton");
+        game::SetActive(allUpgrades, false, kWho, "allUpgrades");
         // The character starts moving with its next late update.
         if (auto* rb = ch ? ch->go().Get<fx::Rigidbody>() : nullptr)
             rb->setKinematic(false);
         else
             game::WarnMissing(kWho, "character's Rigidbody");
-        Show(inGameProgress, true, "inGameProgress");
-        Show(progressLevel, false, "progressLevel");
-        Show(openClothGO, false, "openClothGO");
-        Show(settingsButton, false, "settingsButton");
+        game::SetActive(inGameProgress, true, kWho, "inGameProgress");
+        game::SetActive(progressLevel, false, kWho, "progressLevel");
+        game::SetActive(openClothGO, false, kWho, "openClothGO");
+        game::SetActive(settingsButton, false, kWho, "settingsButton");
         if (auto* e = eggCounter ? eggCounter->Get<fx::UIElement>() : nullptr)
             e->anchoredPosition = kEggCounterInRun;
         else
             game::WarnMissing(kWho, "eggCounter");
-        Show(remotConfigThing, false, "remotConfigThing");
-        Show(remotConfightThingText, false, "remotConfightThingText");
+        game::SetActive(remotConfigThing, false, kWho, "remotConfigThing");
+        game::SetActive(remotConfightThingText, false, kWho, "remotConfightThingText");
     }
 
     // 4. Wardrobe progress animation and the save of "degree": they come with the wardrobe.
@@ -146,50 +113,32 @@ void GameSetup::EndGame(bool onStart) {
     const bool won = ch && ch->gameWon;
 
     // 2. A win advances the castle counters; the bonus castle leads to the next level.
-    if (!gameDied && won && !onStart) {
-        baseLevel += 1;
-        StoreInt(scene(), "baseLevel", baseLevel);
-        if (castleLevel < kBonusCastle) {
-            castleLevel += 1;
-        } else {
-            castleLevel = 0;
-            level += 1;
-            StoreInt(scene(), "level", level);
-        }
-        StoreInt(scene(), "castleLevel", castleLevel);
-    }
+    if (!gameDied && won && !onStart) AdvanceCastle();
 
-    // 3. Castle icons: those before castleLevel done, its own current, the rest still to come.
-    //    Any stored value stays in range: 3 and above show all done, negatives all to come.
-    const fx::Obj* icons[3] = {&castle1Obj, &castle2Obj, &castle3Obj};
-    const char* names[3] = {"castle1Obj", "castle2Obj", "castle3Obj"};
-    for (int i = 0; i < 3; ++i)
-        SetIcon(*icons[i], i < castleLevel ? 2 : (i == castleLevel ? 1 : 0), names[i]);
-
-    // 4. The castle number.
-    SetText(levelText, "Castle " + std::to_string(baseLevel), "levelText");
+    // 3-4. Castle icons and the castle number.
+    ShowCastleProgress();
 
     // 5. The end screen.
     if (!onStart) {
         if (gameDied) {
-            Show(blackFilter, true, "blackFilter");
+            game::SetActive(blackFilter, true, kWho, "blackFilter");
             PopUp(failScreen, "failScreen");
         }
         if (won && !gameDied) {
-            Show(blackFilter, true, "blackFilter");
+            game::SetActive(blackFilter, true, kWho, "blackFilter");
             PopUp(gameFinishObj, "gameFinishObj");
-            SetText(resultText, "AWESOME!", "resultText");
-            PlaySound(win, "win");
+            game::SetText(resultText, "AWESOME!", kWho, "resultText");
+            game::PlaySound(win, kWho, "win");
             if (claimNonVideoObj) claimNonVideoObj->setLocalScale(fx::Vec3(0));
             FillRewardTexts(20, "CLAIM ");
             StartCoroutine(NonVideoCor());
         }
         if (!won && !gameDied) {
-            PlaySound(loose, "loose");
-            Show(blackFilter, true, "blackFilter");
+            game::PlaySound(loose, kWho, "loose");
+            game::SetActive(blackFilter, true, kWho, "blackFilter");
             PopUp(gameFinishObj, "gameFinishObj");
             const int left = castleEnemyCount - (ch ? ch->castlePlayerEnemyKill : 0);
-            SetText(resultText, "YOU FAILED \n " + std::to_string(left) + " LEFT!", "resultText");
+            game::SetText(resultText, "YOU FAILED \n " + std::to_string(left) + " LEFT!", kWho, "resultText");
             if (claimNonVideoObj) claimNonVideoObj->setLocalScale(fx::Vec3(0));
             FillRewardTexts(10, "GET ");
             StartCoroutine(NonVideoCor());
@@ -198,6 +147,29 @@ void GameSetup::EndGame(bool onStart) {
 
     // 6. The castle enemies removed are counted afresh for the next run.
     if (ch) ch->killedCountDeleted = 0;
+}
+
+void GameSetup::AdvanceCastle() {
+    baseLevel += 1;
+    game::StoreInt(scene(), "baseLevel", baseLevel, kWho);
+    if (castleLevel < kBonusCastle) {
+        castleLevel += 1;
+    } else {
+        castleLevel = 0;
+        level += 1;
+        game::StoreInt(scene(), "level", level, kWho);
+    }
+    game::StoreInt(scene(), "castleLevel", castleLevel, kWho);
+}
+
+void GameSetup::ShowCastleProgress() {
+    // Castle icons: those before castleLevel done, its own current, the rest still to come.
+    // Any stored value stays in range: 3 and above show all done, negatives all to come.
+    const fx::Obj* icons[3] = {&castle1Obj, &castle2Obj, &castle3Obj};
+    const char* names[3] = {"castle1Obj", "castle2Obj", "castle3Obj"};
+    for (int i = 0; i < 3; ++i)
+        SetIcon(*icons[i], i < castleLevel ? 2 : (i == castleLevel ? 1 : 0), names[i]);
+    game::SetText(levelText, "Castle " + std::to_string(baseLevel), kWho, "levelText");
 }
 
 void GameSetup::RetryButton() {
@@ -214,5 +186,5 @@ void GameSetup::RetryButton() {
 fx::Co GameSetup::GenerateWorldCor() {
     co_await fx::WaitSeconds(0.1);
     GenerateWorld();
-    PlaySound(pop, "pop");
+    game::PlaySound(pop, kWho, "pop");
 }

@@ -2,8 +2,8 @@
 // nothing or pops up the not-ready notice; every call is counted for the dump.
 #include "game/services/AdMobScript.h"
 
+#include "game/SceneRefs.h"
 #include "game/flow/GameSetup.h"
-#include "game/flow/SceneRefs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Tween.h"
@@ -60,7 +60,10 @@ void AdMobScript::ShowNotReady(fx::Ease ease) {
     GameSetup* g = gs.get();
     fx::GameObject* notice = g ? g->adNotReady.get() : nullptr;
     if (!notice) {
-        flow::WarnMissing(g ? "GameSetup.adNotReady" : "AdMobScript.gs");
+        if (g)
+            game::WarnMissing("GameSetup", "adNotReady");
+        else
+            game::WarnMissing("AdMobScript", "gs");
         return;
     }
     // A second press while the notice is up starts it again from nothing.
