@@ -29,7 +29,6 @@ constexpr float kMinAhead = 1.0f;
 constexpr float kTurnRate = 6.0f;
 constexpr float kIdleLookAhead = 5.0f;
 constexpr float kMarkerSeconds = 0.6f;
-constexpr float kHeldEggScale = 0.6f;
 // Each egg carried adds 0.04 per axis to the character's size, up to 24 eggs.
 constexpr float kGrowthPerEgg = 0.04f;
 constexpr int kLargestGrowth = 24;
@@ -47,7 +46,6 @@ constexpr float kBaseRadius = 3.0f;
 constexpr float kRadiusPerEgg = 0.2f;
 constexpr float kBlastLift = 3.0f;
 constexpr float kCannonExtraRadius = 1.5f;
-constexpr int kBonusCastle = 3;
 constexpr int kDiamondCoins = 100;
 
 bool AttackOn(const fx::Obj& anim) {
@@ -260,8 +258,7 @@ fx::Co MyCharacterController::EaseFinishPlusText(fx::Obj text) {
 
 void MyCharacterController::Bomb() {
     powerTap = false;
-    fx::UIElement* bar = powerFill ? powerFill->Get<fx::UIElement>() : nullptr;
-    if (!bar) game::WarnMissing(kWho, "powerFill");
+    fx::UIElement* bar = game::UiOf(powerFill, kWho, "powerFill");
     power = (bar ? bar->image.fillAmount : 0.0f) * kFullPower;
     game::SetActive(powerGO, false, kWho, "powerGO");
     bombed = true;
@@ -331,7 +328,7 @@ void MyCharacterController::Bomb() {
         }
     }
 
-    if (gs && gs->castleLevel == kBonusCastle) gameWon = true;
+    if (gs && gs->castleLevel == GameSetup::kBonusCastle) gameWon = true;
 
     for (const fx::Obj* e : {&eglet1, &eglet2})
         if (fx::GameObject* g = e->get()) {
@@ -357,7 +354,7 @@ fx::Co MyCharacterController::SplashDelay(fx::Obj rb) {
 fx::Co MyCharacterController::timeScaleChange() {
     co_await fx::WaitSeconds(0.01);
     scene().timeScale = 1.0f;
-    if (gs && gs->castleLevel == kBonusCastle)
+    if (gs && gs->castleLevel == GameSetup::kBonusCastle)
         game::PlaySound(explosionPrize, kWho, "explosionPrize");
     else
         game::PlaySound(bombSound, kWho, "bombSound");

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kWho = "MyCharacterController";
-constexpr float kHeldEggScale = 0.6f;
 constexpr float kHeldEggSeconds = 0.1f;
 constexpr float kFlightEggSeconds = 0.05f;
 // The pickup effect hovers a unit above the character, lying on its back, for 4 s.
@@ -47,7 +46,7 @@ void ShowEgg(const fx::Obj& egg, float seconds, const char* field) {
         return;
     }
     egg->SetActive(true);
-    fx::tween::Scale(egg.get(), fx::Vec3(kHeldEggScale), seconds);
+    fx::tween::Scale(egg.get(), fx::Vec3(MyCharacterController::kHeldEggScale), seconds);
 }
 
 } // namespace
@@ -94,10 +93,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
         }
         if (GameSetup* g = gs.get()) {
             g->myCoin += g->level * kCoinsPerDiamondLevel;
-            if (fx::UIElement* t = g->myCoinText ? g->myCoinText->Get<fx::UIElement>() : nullptr)
-                t->SetText(std::to_string(g->myCoin));
-            else
-                game::WarnMissing(kWho, "GameSetup.myCoinText");
+            game::SetText(g->myCoinText, std::to_string(g->myCoin), kWho, "GameSetup.myCoinText");
         } else {
             game::WarnMissing(kWho, "gs");
         }

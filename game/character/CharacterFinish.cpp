@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kWho = "MyCharacterController";
-constexpr int kBonusCastle = 3;
 // After the blast the character waits out of sight, high above the scene.
 const fx::Vec3 kOutOfSight{15, 40, 0};
 constexpr double kAfterBlastSeconds = 3.0;
@@ -68,7 +67,7 @@ fx::Co MyCharacterController::EndGame() {
     }
 
     // 3. The bonus castle goes straight to the result.
-    if (g->castleLevel == kBonusCastle) {
+    if (g->castleLevel == GameSetup::kBonusCastle) {
         if (!g->adsRemoved) {
             if (AdMobScript* ads = g->admobScript.get())
                 ads->ShowInterstitial();

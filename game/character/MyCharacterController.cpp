@@ -51,7 +51,6 @@ constexpr float kBlastDistance = 6.0f;
 constexpr float kPowerPhaseDistance = 30.5f;
 constexpr float kPowerPhaseTimeScale = 0.25f;
 constexpr float kPowerPerTap = 0.1f;
-constexpr float kHeldEggScale = 0.6f;
 
 fx::Vec3 Bezier(const std::vector<fx::Vec3>& p, float t) {
     return fx::Lerp(fx::Lerp(p[0], p[1], t), fx::Lerp(p[1], p[2], t), t);

@@ -15,6 +15,9 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
   public:
     FX_BEHAVIOUR(MyCharacterController);
 
+    /// Uniform scale of an egg held in the hand.
+    static constexpr float kHeldEggScale = 0.6f;
+
     // --- scene-set references to parts of the character and of the level ---
     fx::Obj anim; // object with the animator
     fx::Ref<CameraFollow> cameraFollow;

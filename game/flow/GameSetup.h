@@ -19,6 +19,9 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
   public:
     FX_BEHAVIOUR(GameSetup);
 
+    /// castleLevel of a level's bonus castle (after castles 0, 1 and 2).
+    static constexpr int kBonusCastle = 3;
+
     // --- progress (saved) ---
     int level = 1;
     int castleLevel = 0;

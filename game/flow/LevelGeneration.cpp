@@ -196,10 +196,8 @@ void GameSetup::GenerateWorld() {
                         "remotConfightThingText");
     }
     game::SetActive(settingsButton, true, kWho, "settingsButton");
-    if (fx::UIElement* e = eggCounter ? eggCounter->Get<fx::UIElement>() : nullptr)
+    if (fx::UIElement* e = game::UiOf(eggCounter, kWho, "eggCounter"))
         e->anchoredPosition = fx::Vec2(68, -20);
-    else
-        game::WarnMissing(kWho, "eggCounter (UI element)");
     game::SetActive(blackFilter, false, kWho, "blackFilter");
     game::SetActive(failScreen, false, kWho, "failScreen");
     game::SetActive(gameFinishObj, false, kWho, "gameFinishObj");
@@ -274,7 +272,7 @@ void GameSetup::GenerateMap() {
         s.Instantiate(t, fx::Vec3(0, kChunkY, static_cast<float>(z)), fx::Identity());
     };
 
-    if (castleLevel == 3) {
+    if (castleLevel == kBonusCastle) {
         // 3. The bonus castle: three chunks of its own pool, whatever the level; no theme change.
         for (int k = 0; k < 3; ++k)
             place(bonusMaps, draw(bonusMaps), "bonusMaps");
@@ -332,7 +330,7 @@ void GameSetup::GenerateMap() {
     // --- the end piece: its centre 30 past the far end of the last chunk ---
     decreaseAmount = shortBefore ? 35 : 45;
     fx::Obj end;
-    if (castleLevel == 3)
+    if (castleLevel == kBonusCastle)
         end = bonusFinish;
     else if (level <= 1)
         end = level00End;
@@ -360,7 +358,7 @@ void GameSetup::GenerateMap() {
     // --- the castle, 45 past the end piece's centre ---
     MyCharacterController* ch = myCharacterController.get();
     const fx::Vec3 castlePos(0, 0, static_cast<float>(startSize + 45));
-    const bool bonus = castleLevel == 3;
+    const bool bonus = castleLevel == kBonusCastle;
     if (ch && ch->gameWon) {
         // The last castle was won or skipped: a fresh one replaces it.
         for (fx::GameObject* old : s.FindGameObjectsWithTag("Castle"))

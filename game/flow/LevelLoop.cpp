@@ -21,7 +21,6 @@ constexpr float kProgressLead = 28.0f;
 constexpr float kMusicVolume = 0.65f;
 constexpr fx::Vec2 kEggCounterInRun{40, -20};
 constexpr float kScreenTweenSeconds = 0.25f;
-constexpr int kBonusCastle = 3;
 
 /// Pops an end screen up: shown, then scaled from where it is to 1.
 void PopUp(const fx::Obj& o, const char* field) {
@@ -90,10 +89,8 @@ void GameSetup::Update() {
         game::SetActive(progressLevel, false, kWho, "progressLevel");
         game::SetActive(openClothGO, false, kWho, "openClothGO");
         game::SetActive(settingsButton, false, kWho, "settingsButton");
-        if (auto* e = eggCounter ? eggCounter->Get<fx::UIElement>() : nullptr)
+        if (fx::UIElement* e = game::UiOf(eggCounter, kWho, "eggCounter"))
             e->anchoredPosition = kEggCounterInRun;
-        else
-            game::WarnMissing(kWho, "eggCounter");
         game::SetActive(remotConfigThing, false, kWho, "remotConfigThing");
         game::SetActive(remotConfightThingText, false, kWho, "remotConfightThingText");
     }
