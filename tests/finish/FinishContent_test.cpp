@@ -51,10 +51,11 @@ TEST(FinishContent, EveryEndPieceFliesTheCharacterOntoItsCastle) {
         const float blastZ = blastPoint.z - 6;
         EXPECT_GT(blastZ, downZ) << end;
         EXPECT_LT(blastZ, land.z) << end;
-        // The power phase starts 30.5 from the blast point, during the run-up.
+        // The power phase starts 30.5 from the blast point, in the flight: after the jump, when the
+        // egg count is frozen (a death in the slowed-down phase would leave the time scale at 0.25).
         const float powerZ = blastPoint.z - 30.5f;
-        EXPECT_GT(powerZ, upZ) << end;
-        EXPECT_LT(powerZ, downZ) << end;
+        EXPECT_GT(powerZ, downZ) << end;
+        EXPECT_LT(powerZ, blastZ) << end;
         s.Destroy(piece);
         s.Destroy(castle);
         h.Frames(1);
