@@ -272,6 +272,10 @@ fx::Co MyCharacterController::EndGameDrop() {
     // The character keeps falling meanwhile (the late update pushes it down and off the side).
     co_await fx::WaitSeconds(2.0);
     if (!gs) co_return;
+    // A death during the fall (the egg count went below zero) has ended the run already, and the
+    // player may have retried since (the level start clears droppingDown): a second EndGame would
+    // bring the fail screen back over the new level.
+    if (gs->gameDied || !droppingDown) co_return;
     Vanish(*this);
     game::PlaySound(gameEndSound2, kWho, "gameEndSound2");
     gs->gameDied = true;

@@ -133,6 +133,16 @@ void GameSetup::GenerateWorld() {
         }
         body->setPosition(fx::Vec3(0));
         body->setRotation(fx::Identity());
+        // Not in the reset list of the level start, but the run relies on them: before the first
+        // short jump of a level the ground hold is on (the landing point of the last level's jump
+        // would switch it off until the character passed it), and a release seen by no late update
+        // (it came while the fail screen was up) must not leave a drag half open.
+        ch->jumpEndPos = fx::Vec3(0);
+        ch->shortJump = false;
+        ch->clicked = false;
+        ch->canMove = false;
+        ch->mousePosx = 0;
+        ch->mousePosxMoved = 0;
 
         // 3. The shop levels onto the character.
         ch->Upgrade();

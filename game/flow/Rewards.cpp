@@ -81,6 +81,12 @@ void GameSetup::GetCoin(bool quadra) {
             game::WarnMissing(kWho, "admobScript");
         return;
     }
+    // The plain claim pays once: its button goes until the next end screen brings it back, so a
+    // second tap in the 0.1 s before the next build cannot pay (and build) again.
+    if (fx::GameObject* b = claimNonVideoObj.get()) {
+        if (b->localScale() == fx::Vec3(0)) return;
+        b->setLocalScale(fx::Vec3(0));
+    }
     MyCharacterController* ch = myCharacterController.get();
     if (!ch) game::WarnMissing(kWho, "myCharacterController");
     if (myCloths.size() != allCloths.size() && ch && ch->gameWon)

@@ -183,4 +183,21 @@ TEST(FinishDie, RunningOutOfEggsShowsTheFailScreenOnceASecondLater) {
     EXPECT_EQ(f.gs->castleLevel, 0);
 }
 
+TEST(FinishDie, DeathDuringAFallEndsTheRunOnce) {
+    FinishFixture f;
+    f.StartRun();
+    f.ch->droppingDown = true;
+    f.ch->StartCoroutine(f.ch->EndGameDrop()); // falling: the fail screen would come 2 s later
+    f.Seconds(0.5);
+    f.ch->StartCoroutine(f.ch->EndGameDie()); // but the eggs run out first
+    f.Seconds(1.1);
+    ASSERT_TRUE(f.gs->failScreen->activeSelf()) << "the death ended the run";
+    // The player retries at once; the fall's own end must not bring the fail screen back.
+    f.gs->GenerateWorld();
+    f.Seconds(1.0);
+    EXPECT_FALSE(f.gs->gameDied);
+    EXPECT_FALSE(f.gs->failScreen->activeSelf());
+    EXPECT_TRUE(f.ch->mesh->activeSelf());
+}
+
 } // namespace

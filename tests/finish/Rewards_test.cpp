@@ -51,6 +51,9 @@ TEST_P(FinishRewards, TextsAndPlainClaim) {
     EXPECT_EQ(f.StoredInt("myCoin"), 5 + c.coins);
     EXPECT_EQ(f.Text(f.gs->myCoinText), std::to_string(5 + c.coins));
     EXPECT_EQ(f.Sounds("pop"), 1);
+    // A second tap before the next build (0.1 s later) pays nothing more.
+    f.gs->GetCoin(false);
+    EXPECT_EQ(f.gs->myCoin, 5 + c.coins) << c.what << ": paid twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(
