@@ -149,13 +149,24 @@ std::vector<std::string> ValidateContent(fx::Scene& scene, const std::string& co
             fault(src.FileOf(c), where, "castle has no CastleController");
         } else {
             int parts = 0;
-            for (const fx::Obj& p : cc->parts)
-                parts += p ? 1 : 0;
+            for (std::size_t i = 0; i < cc->parts.size(); ++i) {
+                // An empty slot would still count as a castle enemy to defeat: the castle could
+                // never be won from that castle number on.
+                if (!cc->parts[i])
+                    fault(src.FileOf(c), where, "castle part " + std::to_string(i) + " is not set");
+                else
+                    ++parts;
+            }
             if (parts < kMinCastleParts)
                 fault(src.FileOf(c), where,
                       "castle has " + std::to_string(parts) + " parts (at least " +
                           std::to_string(kMinCastleParts) + " needed)");
         }
+        if (!c->CompareTag("Castle"))
+            fault(src.FileOf(c), where, "castle is not tagged \"Castle\" (the next build could not remove it)");
+        std::vector<const fx::GameObject*> girls;
+        if (const fx::GameObject* cage = c->child(3)) CollectTagged(cage, "Princess", girls);
+        if (girls.empty()) fault(src.FileOf(c), where, "castle's child 3 (the cage) holds no \"Princess\"");
         std::vector<const fx::GameObject*> cannons;
         CollectTagged(c, "bigCannon", cannons);
         int withController = 0;
@@ -172,8 +183,41 @@ std::vector<std::string> ValidateContent(fx::Scene& scene, const std::string& co
         for (int i : {0, 1})
             if (!c->child(i))
                 fault(src.FileOf(c), "/" + c->name(), "bonus castle has no child " + std::to_string(i));
+        if (!c->CompareTag("Castle"))
+            fault(src.FileOf(c), "/" + c->name(),
+                  "bonus castle is not tagged \"Castle\" (the next build could not remove it)");
     } else {
         missing("bonusCastle");
     }
+
+    // --- splash effects: one colour variant per theme, children 0 to 5 ---
+    const std::pair<const char*, const fx::Obj*> splashes[] = {{"splash", &gs->splash},
+                                                               {"splashCastle", &gs->splashCastle}};
+    for (const auto& [name, ref] : splashes) {
+        const fx::GameObject* t = ref->get();
+        if (!t)
+            missing(name);
+        else if (t->childCount() < 6)
+            fault(src.FileOf(t), "/" + t->name(),
+                  std::string(name) + " has " + std::to_string(t->childCount()) + " colour variants (6 needed)");
+    }
+
+    // --- the jump comes before the power phase: the slowed-down phase must be in the flight, where
+    //     the egg count is frozen (a death in it would leave the time scale at a quarter) ---
+    if (const fx::GameObject* castle = gs->castleBase.get(); castle && castle->child(1))
+        for (const auto& [name, ref] : ends) {
+            const fx::GameObject* t = ref->get();
+            if (!t) continue;
+            // The castle stands 45 past the end piece's centre (both placed without rotation);
+            // templates stand at the origin, so their positions are relative to their roots.
+            const float blastZ = 45.0f + castle->child(1)->position().z;
+            std::vector<const fx::GameObject*> downs;
+            CollectTagged(t, "speedDown", downs);
+            for (const fx::GameObject* down : downs)
+                if (blastZ - down->position().z <= 30.5f)
+                    fault(src.FileOf(t), "/" + t->name() + "/" + down->name(),
+                          "\"speedDown\" is within 30.5 of the castle's blast point: the power phase would "
+                          "start before the jump");
+        }
     return out;
 }

@@ -41,27 +41,41 @@ std::string Chunk(const std::string& name, const std::string& scale, const std::
     return R"({"name": ")" + name + R"(", "tag": )" + tag + R"(, "scale": )" + scale + "}";
 }
 
-std::string End(const std::string& name, bool speedDown = true) {
+std::string End(const std::string& name, bool speedDown = true, float downZ = 0) {
     std::string s = R"({"name": ")" + name + R"(", "tag": "Map", "children": [
-        {"name": "up", "tag": "speedUp", "collider": {"isTrigger": true}})";
-    if (speedDown) s += R"(, {"name": "down", "tag": "speedDown", "collider": {"isTrigger": true}})";
+        {"name": "up", "tag": "speedUp", "position": [0, 1, -24], "collider": {"isTrigger": true}})";
+    if (speedDown)
+        s += R"(, {"name": "down", "tag": "speedDown", "position": [0, 1, )" + std::to_string(downZ) +
+             R"(], "collider": {"isTrigger": true}})";
     return s + "]}";
 }
 
-std::string CastleBase(int parts, int cannons, bool cage = true) {
+std::string Splash(const std::string& name, int variants) {
+    std::string s = R"({"name": ")" + name + R"(", "children": [)";
+    for (int i = 0; i < variants; ++i) s += std::string(i ? ", " : "") + R"({"name": "v"})";
+    return s + "]}";
+}
+
+std::string CastleBase(int parts, int cannons, bool cage = true, bool girl = true, const char* tag = "Castle",
+                       bool emptySlot = false) {
     std::string ps, refs, cs;
     for (int i = 0; i < parts; ++i) {
         ps += std::string(i ? ", " : "") + R"({"name": "p", "active": false})";
-        refs += std::string(i ? ", " : "") + "\"./body/parts/#" + std::to_string(i) + "\"";
+        refs += std::string(i ? ", " : "") +
+                (emptySlot && i == 4 ? std::string("null") : "\"./body/parts/#" + std::to_string(i) + "\"");
     }
     for (int i = 0; i < cannons; ++i)
         cs += std::string(i ? ", " : "") +
               R"({"name": "c", "tag": "bigCannon", "behaviours": {"CannonController": {}}})";
     // Children: 0 aim, 1 blast point, 2 the body with parts and cannons, 3 the cage.
-    return R"({"name": "castleBase", "tag": "Castle", "children": [{"name": "aim"}, {"name": "blast"},
+    return R"({"name": "castleBase", "tag": ")" + std::string(tag) +
+           R"(", "children": [{"name": "aim"}, {"name": "blast", "position": [0, 1, -10]},
         {"name": "body", "children": [{"name": "parts", "children": [)" +
            ps + R"(]}, {"name": "cannons", "children": [)" + cs + R"(]}]})" +
-           (cage ? R"(, {"name": "cage"})" : "") + R"(], "behaviours": {"CastleController": {"parts": [)" +
+           (cage ? (girl ? R"(, {"name": "cage", "children": [{"name": "girl", "tag": "Princess"}]})"
+                         : R"(, {"name": "cage"})")
+                 : "") +
+           R"(], "behaviours": {"CastleController": {"parts": [)" +
            refs + "]}}}";
 }
 
@@ -70,6 +84,7 @@ struct Content {
     std::string longChunk = Chunk("longA", "[1, 1, 3]");
     std::string end = End("endA");
     std::string castle = CastleBase(10, 3);
+    std::string splashCastle = Splash("splashCastle", 6);
     bool emptyBonusPool = false;
 
     void Write(const fs::path& dir) const {
@@ -78,6 +93,8 @@ struct Content {
         std::ofstream(dir / "templates" / "chunks.json")
             << "{\"templates\": [" << shortChunk << ", " << longChunk << "]}";
         std::ofstream(dir / "templates" / "ends.json") << "{\"templates\": [" << end << "]}";
+        std::ofstream(dir / "templates" / "effects.json")
+            << "{\"templates\": [" << Splash("splash", 6) << ", " << splashCastle << "]}";
         std::ofstream(dir / "templates" / "castles.json")
             << "{\"templates\": [" << castle
             << R"(, {"name": "bonusCastle", "tag": "Castle", "children": [{"name": "aim"}, {"name": "blast"}]}]})";
@@ -90,6 +107,7 @@ struct Content {
         for (const char* e : {"level00End", "level0End", "level1End", "level2End", "level3End", "level4End",
                               "level5End", "level6End", "bonusFinish"})
             gs += "\"" + std::string(e) + "\": \"template:endA\", ";
+        gs += R"("splash": "template:splash", "splashCastle": "template:splashCastle", )";
         gs += R"("castleBase": "template:castleBase", "bonusCastle": "template:bonusCastle"}}}]})";
         std::ofstream(dir / "scene" / "00_game.json") << gs;
     }
@@ -132,6 +150,16 @@ TEST(ContentValidator, RefusesWhatBreaksTheLevelBuild) {
          "/castleBase", "2 \"bigCannon\""},
         {"nospeeddown", [](Content& c) { c.end = End("endA", false); }, "templates/ends.json", "/endA",
          "no \"speedDown\" trigger"},
+        {"emptyslot", [](Content& c) { c.castle = CastleBase(11, 3, true, true, "Castle", true); },
+         "templates/castles.json", "/castleBase", "castle part 4 is not set"},
+        {"untaggedcastle", [](Content& c) { c.castle = CastleBase(10, 3, true, true, "Untagged"); },
+         "templates/castles.json", "/castleBase", "not tagged \"Castle\""},
+        {"nogirl", [](Content& c) { c.castle = CastleBase(10, 3, true, false); }, "templates/castles.json",
+         "/castleBase", "holds no \"Princess\""},
+        {"fivesplashes", [](Content& c) { c.splashCastle = Splash("splashCastle", 5); }, "templates/effects.json",
+         "/splashCastle", "5 colour variants"},
+        {"latejump", [](Content& c) { c.end = End("endA", true, 10); }, "templates/ends.json", "/endA/down",
+         "within 30.5 of the castle's blast point"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
