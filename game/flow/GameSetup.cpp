@@ -46,6 +46,7 @@ void GameSetup::Start() {
     fx::PrefsStore* prefsPtr = s.platformOrNull() ? s.platform().prefs : nullptr;
     if (!prefsPtr) {
         game::WarnMissing(kWho, "prefs store");
+        playVibration = true; // no "Vibration" key: vibration counts as on
     } else {
         fx::PrefsStore& prefs = *prefsPtr;
         // 3. Settings. An absent "Sound"/"Music" leaves the scene's setting and icons as they are.
