@@ -3,21 +3,13 @@
 
 #include "game/combat/Bullet.h"
 #include "game/combat/PhysicsExplosion.h"
-#include "platform/core/Registry.h"
+#include "game/obstacles/DondurmaController.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using fxtest::CombatFixture;
-
-// Stands in for the ice cream obstacle: the bullet reads its `donce` through the field list.
-class FakeIceCream : public fx::BehaviourT<FakeIceCream> {
-  public:
-    static constexpr const char* kTypeName = "DondurmaController";
-    bool donce = false;
-    template <class V> void Reflect(V& v) { v("donce", donce); }
-};
 
 fx::GameObject* ThrowEgg(CombatFixture& f, fx::Vec3 from, fx::Vec3 target, EnemyController* at = nullptr) {
     fx::GameObject* e = f.scene.Instantiate(f.egg, from);
@@ -162,7 +154,6 @@ TEST(ExplosionHits, RemovesItselfWithoutACharacter) {
 }
 
 TEST(BulletHits, WhichTagsMakeItExplode) {
-    fx::Registry::Get().RegisterBehaviour<FakeIceCream>();
     struct Case {
         const char* tag;
         bool iceCreamHit;
@@ -185,7 +176,7 @@ TEST(BulletHits, WhichTagsMakeItExplode) {
         fx::Obj bullet = b->handle();
         fx::GameObject* other = f.scene.CreateObject("other");
         other->setTag(c.tag);
-        other->AddBehaviour<FakeIceCream>().donce = c.iceCreamHit;
+        other->AddBehaviour<DondurmaController>().donce = c.iceCreamHit;
         f.Frame();
         b->GetBehaviour<Bullet>()->OnTriggerEnter(*other);
         f.Frame();

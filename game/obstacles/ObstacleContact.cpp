@@ -1,0 +1,58 @@
+#include "game/obstacles/ObstacleContact.h"
+
+#include "game/SceneRefs.h"
+#include "game/character/MyCharacterController.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Scene.h"
+
+namespace game {
+
+namespace {
+constexpr float kShotSeconds = 0.2f; // how long the character flinches
+} // namespace
+
+fx::Ref<MyCharacterController> FindCharacter(fx::Scene& scene, const char* who) {
+    MyCharacterController* c = FindBehaviour<MyCharacterController>(scene, "Character");
+    if (!c) WarnMissing(who, "Character");
+    return fx::Ref<MyCharacterController>(c);
+}
+
+MyCharacterController* TakeEgg(fx::GameObject& other, const fx::Ref<MyCharacterController>& ch, bool& donce,
+                               bool ball, const char* who) {
+    if (!other.CompareTag("Player") || donce) return nullptr;
+    MyCharacterController* touching = other.GetBehaviour<MyCharacterController>();
+    MyCharacterController* counter = ch.get() ? ch.get() : touching;
+    if (!counter) {
+        WarnMissing(who, "ch");
+        return nullptr;
+    }
+    donce = true;
+    counter->Count(-1, true, ball);
+    return touching ? touching : counter;
+}
+
+void SetShot(MyCharacterController& c, bool on) {
+    if (fx::Animator* a = AnimOf(c.anim)) a->SetBool("shot", on);
+}
+
+void Flinch(fx::Behaviour& self, MyCharacterController& c, fx::Ref<MyCharacterController>& mycc) {
+    SetShot(c, true);
+    mycc = fx::Ref<MyCharacterController>(&c);
+    self.StartCoroutine(ShotOff(mycc, kShotSeconds));
+}
+
+bool HurtOnContact(fx::Behaviour& self, fx::GameObject& other, const fx::Ref<MyCharacterController>& ch,
+                   bool& donce, fx::Ref<MyCharacterController>& mycc, bool ball, bool flinchInForce,
+                   const char* who) {
+    MyCharacterController* c = TakeEgg(other, ch, donce, ball, who);
+    if (!c) return false;
+    if (flinchInForce || !c->force) Flinch(self, *c, mycc);
+    return true;
+}
+
+fx::Co ShotOff(fx::Ref<MyCharacterController> mycc, float seconds) {
+    co_await fx::WaitSeconds(seconds);
+    if (MyCharacterController* c = mycc.get()) SetShot(*c, false);
+}
+
+} // namespace game

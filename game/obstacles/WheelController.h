@@ -1,0 +1,33 @@
+#pragma once
+// A wheel rolling across the track: it spins about its own z axis at -100 degrees a second while
+// sliding to world x -1.8 and back to +1.8, 2 s each way, forever. It costs one egg and a flinch
+// (none in force mode) the first time the character runs into it.
+#include "platform/core/Behaviour.h"
+
+class MyCharacterController;
+
+class WheelController : public fx::BehaviourT<WheelController> {
+  public:
+    FX_BEHAVIOUR(WheelController);
+
+    fx::Ref<MyCharacterController> ch; // found at set-up by the name "Character"
+
+    template <class V> void Reflect(V& v) {
+        v("ch", ch);
+        v("donce", donce);
+        v("mycc", mycc);
+    }
+
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(fx::GameObject& other) override;
+
+  private:
+    /// Slides to world x -1.8 over 2 s, then runs RightMove.
+    void LeftMove();
+    /// Slides to world x +1.8 over 2 s, then runs LeftMove.
+    void RightMove();
+
+    bool donce = false;                  // has hurt the character; never reset
+    fx::Ref<MyCharacterController> mycc; // the character that flinched
+};
