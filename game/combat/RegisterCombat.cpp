@@ -16,6 +16,7 @@
 #include "game/combat/PhysicsExplosion.h"
 #include "game/combat/PowerUp.h"
 #include "game/combat/Splash.h"
+#include "game/combat/TimedRemoval.h"
 #include "game/flow/GameSetup.h"
 #include "platform/core/Registry.h"
 
@@ -32,6 +33,8 @@ void RegisterCombat() {
     r.RegisterBehaviour<PhysicsExplosion>();
     r.RegisterBehaviour<Bullet>();
     r.RegisterBehaviour<Splash>();
+    // Effects that end by themselves.
+    r.RegisterBehaviour<TimedRemoval>();
     // Enemies.
     r.RegisterBehaviour<EnemyController>();
     r.RegisterBehaviour<AreaCollider>();
