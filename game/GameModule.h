@@ -8,6 +8,8 @@ void RegisterGame();
 void RegisterFlow();
 /// The end screen's claim and skip buttons (called by RegisterFlow).
 void RegisterFinish();
+/// The upgrade shop's buttons (called by RegisterFlow).
+void RegisterShop();
 void RegisterCharacter();
 void RegisterCombat();
 void RegisterObstacles();

@@ -298,6 +298,24 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void CanSkip();
     fx::Co GenerateWorldAfterGet();
 
+    // --- upgrade shop (Shop.cpp) ---
+    /// One attack-speed level for (level + 1) x 200 coins; from level 1 on, a shortfall requests
+    /// the upgrade advert instead of refusing.
+    void IncreaseAttackSpeed();
+    /// One more egg at the start for startBombCount x 2000 - 4000 coins (up to 15 eggs).
+    void IncreaseBombStartCount();
+    /// One blast-area level for (level + 1) x 2000 coins (up to 10); rescales the enemies' markers.
+    void IncreaseAreaOfEffect();
+    /// The egg power-up start bonus, once, for 500000 coins.
+    void IncreasePowerUpEgg();
+    /// The gun power-up start bonus, once, for 500000 coins.
+    void IncreasePowerUpGun();
+    /// 0.1 s, then the upgrade advert; 1 s later the attack-speed offer checks resume.
+    fx::Co littleDelayShowUpgrade();
+    /// The bobbing hint arrows over what the coins can buy and the attack-speed advert offer
+    /// (each frame while the start screen is up).
+    void UpgradeHintArrows();
+
     // --- wardrobe reward (a stand-in in ClothingStandIn.cpp until the wardrobe lands) ---
     /// Opens the wardrobe reward after a won level's coin claim.
     void OpenClothingSection();

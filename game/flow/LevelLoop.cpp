@@ -45,9 +45,8 @@ void SetIcon(const fx::Obj& icon, int state, const char* field) {
 } // namespace
 
 void GameSetup::Update() {
-    // 1. Upgrade hint arrows while the start screen is up: they come with the upgrade shop.
-    if (canStart) {
-    }
+    // 1. Upgrade hint arrows while the start screen is up.
+    if (canStart) UpgradeHintArrows();
 
     // 2. Progress bar: forward position over the distance to 28 units before the end piece.
     MyCharacterController* ch = myCharacterController.get();

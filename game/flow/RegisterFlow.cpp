@@ -30,6 +30,7 @@ void RegisterFlow() {
     r.RegisterMethod("GameSetup.RemoveAds",
                      [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).RemoveAds(); });
     RegisterFinish();
+    RegisterShop();
 }
 
 } // namespace game

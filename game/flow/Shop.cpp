@@ -1,0 +1,320 @@
+// The upgrade shop on the screen before the run: five buttons that spend coins on the character's
+// permanent upgrades, the free attack-speed level offered for a rewarded advert, and the bobbing
+// hint arrows over whatever the coins can buy. Buying always needs strictly more coins than the
+// price; every change is stored at once.
+#include "game/SceneRefs.h"
+#include "game/character/MyCharacterController.h"
+#include "game/flow/GameSetup.h"
+#include "game/services/AdMobScript.h"
+#include "game/services/VibratorManager.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Tween.h"
+#include "platform/services/Platform.h"
+#include "platform/storage/PrefsStore.h"
+#include "platform/ui/UIElement.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kWho = "GameSetup";
+
+// Caps: the level at which each upgrade stops rising.
+constexpr float kAttackSpeedCap = 75;
+constexpr int kBombCountCap = 15;
+constexpr float kAreaCap = 10;
+// A start power-up costs this much and needs one coin more in hand.
+constexpr int kPowerUpPrice = 500000;
+
+// Hint arrows bob between these local heights, one way in 0.4 s.
+constexpr float kArrowLowY = 62;
+constexpr float kArrowHighY = 65;
+constexpr float kArrowBobSeconds = 0.4f;
+
+float AttackSpeedPrice(float attackSpeed) {
+    return (attackSpeed + 1) * 200;
+}
+int BombCountPrice(int startBombCount) {
+    return startBombCount * 2000 - 4000;
+}
+float AreaPrice(float areaOfEffect) {
+    return (areaOfEffect + 1) * 2000;
+}
+
+void StoreFloat(fx::Scene& scene, const char* key, float value) {
+    fx::Platform* p = scene.platformOrNull();
+    if (p && p->prefs)
+        p->prefs->SetFloat(key, value);
+    else
+        game::WarnMissing(kWho, "prefs store");
+}
+
+void Bought(const GameSetup& gs) {
+    game::PlaySound(gs.purchase, kWho, "purchase");
+    VibratorManager::GeneralInGame::Collect();
+}
+
+void Refused(const GameSetup& gs) {
+    game::PlaySound(gs.purchaseFail, kWho, "purchaseFail");
+    VibratorManager::GeneralInGame::LastSecondsVibration();
+}
+
+/// Shows a hint arrow at its low height and starts its endless bob.
+void ShowArrow(const fx::Obj& arrow, const char* field) {
+    fx::GameObject* a = arrow.get();
+    if (!a) {
+        game::WarnMissing(kWho, field);
+        return;
+    }
+    a->SetActive(true);
+    const fx::Vec3 p = a->localPosition();
+    a->setLocalPosition(fx::Vec3(p.x, kArrowLowY, p.z));
+    // One bob at a time: a second show must not leave an older loop fighting the new one.
+    fx::tween::Kill(a);
+    fx::tween::LocalMoveAxis(a, 1, kArrowHighY, kArrowBobSeconds, fx::Ease::Linear, {}, true);
+}
+
+void HideArrow(const fx::Obj& arrow, const char* field) {
+    fx::GameObject* a = arrow.get();
+    if (!a) {
+        game::WarnMissing(kWho, field);
+        return;
+    }
+    a->SetActive(false);
+    fx::tween::Kill(a);
+}
+
+bool Active(const fx::Obj& o) {
+    return o && o->activeSelf();
+}
+
+/// The layout places UI elements by their anchored position; the arrow's bob moves its local
+/// position, so the height is carried over to show on screen.
+void FollowBob(const fx::Obj& arrow) {
+    fx::GameObject* a = arrow.get();
+    if (!a || !a->activeSelf()) return;
+    if (auto* e = a->Get<fx::UIElement>()) e->anchoredPosition.y = a->localPosition().y;
+}
+
+} // namespace
+
+void GameSetup::IncreaseAttackSpeed() {
+    MyCharacterController* ch = myCharacterController.get();
+    if (!ch) {
+        game::WarnMissing(kWho, "myCharacterController");
+        return;
+    }
+    stopToCheck = true;
+    const float p = AttackSpeedPrice(ch->attackSpeed);
+    const float coins = static_cast<float>(myCoin);
+    if (p < coins && coins - p >= 0) {
+        if (ch->attackSpeed < kAttackSpeedCap) {
+            myCoin -= static_cast<int>(p);
+            ch->attackSpeed += 1;
+            ch->Upgrade();
+            game::SetText(attackSpeedText, "Level " + game::FormatNumber(ch->attackSpeed + 1), kWho,
+                          "attackSpeedText");
+            game::SetText(attackSpeedPrice, game::FormatNumber(AttackSpeedPrice(ch->attackSpeed)), kWho,
+                          "attackSpeedPrice");
+            game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
+            Bought(*this);
+        }
+        if (ch->attackSpeed == kAttackSpeedCap)
+            game::SetText(attackSpeedText, "MAX 76", kWho, "attackSpeedText");
+    } else if (ch->attackSpeed >= 1 && ch->attackSpeed < kAttackSpeedCap) {
+        // From the second level on, a shortfall offers the level for an advert instead; the
+        // offer checks stay suspended until the sequence is over.
+        StartCoroutine(littleDelayShowUpgrade());
+        return;
+    } else {
+        Refused(*this);
+    }
+    StoreFloat(scene(), "attackSpeed", ch->attackSpeed);
+    game::StoreInt(scene(), "myCoin", myCoin, kWho);
+    stopToCheck = false;
+}
+
+fx::Co GameSetup::littleDelayShowUpgrade() {
+    co_await fx::WaitSeconds(0.1);
+    if (AdMobScript* ads = admobScript.get())
+        ads->ShowUpgrade();
+    else
+        game::WarnMissing(kWho, "admobScript");
+    co_await fx::WaitSeconds(1);
+    stopToCheck = false;
+}
+
+void GameSetup::IncreaseBombStartCount() {
+    MyCharacterController* ch = myCharacterController.get();
+    if (!ch) {
+        game::WarnMissing(kWho, "myCharacterController");
+        return;
+    }
+    const int p = BombCountPrice(ch->startBombCount);
+    bool refuse = p >= myCoin;
+    if (!refuse) {
+        if (myCoin - p < 0) {
+            refuse = true;
+        } else if (ch->startBombCount < kBombCountCap) {
+            myCoin -= p;
+            ch->startBombCount += 1;
+            ch->Upgrade();
+            game::SetText(startBombCountText, "Level " + std::to_string(ch->startBombCount - 2), kWho,
+                          "startBombCountText");
+            game::SetText(startBombCountPrice, std::to_string(BombCountPrice(ch->startBombCount)), kWho,
+                          "startBombCountPrice");
+            game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
+            Bought(*this);
+        }
+        if (!refuse && ch->startBombCount == kBombCountCap)
+            game::SetText(startBombCountText, "MAX 13", kWho, "startBombCountText");
+    }
+    if (refuse) Refused(*this);
+    game::StoreInt(scene(), "startBombCount", ch->startBombCount, kWho);
+    game::StoreInt(scene(), "myCoin", myCoin, kWho);
+}
+
+void GameSetup::IncreaseAreaOfEffect() {
+    MyCharacterController* ch = myCharacterController.get();
+    if (!ch) {
+        game::WarnMissing(kWho, "myCharacterController");
+        return;
+    }
+    const float p = AreaPrice(ch->areaOfEffect);
+    const float coins = static_cast<float>(myCoin);
+    if (p < coins && coins - p >= 0) {
+        if (ch->areaOfEffect < kAreaCap) {
+            myCoin -= static_cast<int>(p);
+            ch->areaOfEffect += 1;
+            ch->Upgrade();
+            game::SetText(areaEffectText, "Level " + game::FormatNumber(ch->areaOfEffect + 1), kWho,
+                          "areaEffectText");
+            game::SetText(areaEffectPrice, game::FormatNumber(AreaPrice(ch->areaOfEffect)), kWho,
+                          "areaEffectPrice");
+            game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
+            Bought(*this);
+        }
+        if (ch->areaOfEffect == kAreaCap) game::SetText(areaEffectText, "MAX 11", kWho, "areaEffectText");
+        // The enemies' area markers (child 1 of each enemy's grandparent) follow the new blast size.
+        const float marker = 0.8f + 0.02f * ch->areaOfEffect;
+        for (fx::GameObject* e : scene().FindGameObjectsWithTag("Enemy")) {
+            fx::GameObject* gp = e->parent() ? e->parent()->parent() : nullptr;
+            if (fx::GameObject* m = gp ? gp->child(1) : nullptr) m->setLocalScale(fx::Vec3(marker));
+        }
+    } else {
+        Refused(*this);
+    }
+    StoreFloat(scene(), "areaOfEffect", ch->areaOfEffect);
+    game::StoreInt(scene(), "myCoin", myCoin, kWho);
+}
+
+namespace {
+
+/// A start power-up: bought once for 500000 coins with at least one coin more in hand.
+void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* textField, const char* label,
+                const fx::Obj& price, const char* priceField, const char* key) {
+    if (bought) return; // already owned: the button does nothing at all
+    if (gs.myCoin <= kPowerUpPrice) {
+        Refused(gs);
+        return;
+    }
+    gs.myCoin -= kPowerUpPrice;
+    bought = true;
+    game::SetText(text, label, kWho, textField);
+    game::SetText(price, "MAX", kWho, priceField);
+    game::SetText(gs.myCoinText, std::to_string(gs.myCoin), kWho, "myCoinText");
+    Bought(gs);
+    game::StoreInt(gs.scene(), key, 1, kWho);
+    game::StoreInt(gs.scene(), "myCoin", gs.myCoin, kWho);
+}
+
+} // namespace
+
+void GameSetup::IncreasePowerUpEgg() {
+    if (MyCharacterController* ch = myCharacterController.get())
+        BuyPowerUp(*this, ch->eggUpgrade, upgradeEggText, "upgradeEggText", "+2 Egg, 15s", upgradeEggPrice,
+                   "upgradeEggPrice", "startPowerUpEgg");
+    else
+        game::WarnMissing(kWho, "myCharacterController");
+}
+
+void GameSetup::IncreasePowerUpGun() {
+    if (MyCharacterController* ch = myCharacterController.get())
+        BuyPowerUp(*this, ch->gunUpgrade, upgradeGunText, "upgradeGunText", "2 Bullet, 8s", upgradeGunPrice,
+                   "upgradeGunPrice", "startPowerUpGun");
+    else
+        game::WarnMissing(kWho, "myCharacterController");
+}
+
+void GameSetup::UpgradeHintArrows() {
+    MyCharacterController* ch = myCharacterController.get();
+    if (!ch) {
+        game::WarnMissing(kWho, "myCharacterController");
+        return;
+    }
+    const float coins = static_cast<float>(myCoin);
+
+    // 1. Blast area.
+    {
+        const float p = AreaPrice(ch->areaOfEffect);
+        if (p < coins && coins - p >= 0 && !Active(upgradeAreaEffect) && ch->areaOfEffect < kAreaCap)
+            ShowArrow(upgradeAreaEffect, "upgradeAreaEffect");
+        if (p > coins) HideArrow(upgradeAreaEffect, "upgradeAreaEffect");
+        if (ch->areaOfEffect >= kAreaCap && Active(upgradeAreaEffect))
+            HideArrow(upgradeAreaEffect, "upgradeAreaEffect");
+    }
+
+    // 2-4. Attack speed, and its advert offer when the coins fall short.
+    {
+        AdMobScript* ads = admobScript.get();
+        if (!ads) game::WarnMissing(kWho, "admobScript");
+        const bool loaded = ads && ads->UpgradeLoaded();
+        const float p = AttackSpeedPrice(ch->attackSpeed);
+        if (p < coins && coins - p >= 0 && !Active(upgradeAttackSpeed) && ch->attackSpeed < kAttackSpeedCap)
+            ShowArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
+        if (!stopToCheck && p > coins && !loaded) HideArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
+        if (ch->attackSpeed >= kAttackSpeedCap && Active(upgradeAttackSpeed))
+            HideArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
+
+        auto restoreButton = [this] {
+            game::SetActive(attackSpeedPrice, true, kWho, "attackSpeedPrice");
+            game::SetActive(attackSpeedDiamond, true, kWho, "attackSpeedDiamond");
+            game::SetActive(attackSpeedVideo, false, kWho, "attackSpeedVideo");
+        };
+        if (!stopToCheck) {
+            if (p > coins && loaded && !Active(attackSpeedVideo) && ch->attackSpeed >= 1 &&
+                ch->attackSpeed < kAttackSpeedCap) {
+                game::SetActive(attackSpeedVideo, true, kWho, "attackSpeedVideo");
+                ShowArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
+                game::SetActive(attackSpeedPrice, false, kWho, "attackSpeedPrice");
+                game::SetActive(attackSpeedDiamond, false, kWho, "attackSpeedDiamond");
+            }
+            if (!loaded && Active(attackSpeedVideo)) restoreButton();
+        }
+        if (Active(attackSpeedVideo) && p < coins) restoreButton();
+    }
+
+    // 5. Eggs at the start.
+    {
+        const int p = BombCountPrice(ch->startBombCount);
+        if (p < myCoin && myCoin - p >= 0 && !Active(upgradeSize) && ch->startBombCount < kBombCountCap)
+            ShowArrow(upgradeSize, "upgradeSize");
+        if (myCoin < p) HideArrow(upgradeSize, "upgradeSize");
+        if (ch->startBombCount >= kBombCountCap && Active(upgradeSize)) HideArrow(upgradeSize, "upgradeSize");
+    }
+
+    // 6-7. The start power-ups. At exactly 500000 coins neither rule applies: the arrow stays as it is.
+    const struct {
+        const fx::Obj& arrow;
+        const char* field;
+        bool bought;
+    } powerUps[] = {{upgradeGun, "upgradeGun", ch->gunUpgrade}, {upgradeEgg, "upgradeEgg", ch->eggUpgrade}};
+    for (const auto& u : powerUps) {
+        if (myCoin > kPowerUpPrice && !Active(u.arrow)) ShowArrow(u.arrow, u.field);
+        if (myCoin <= kPowerUpPrice - 1) HideArrow(u.arrow, u.field);
+        if (u.bought && Active(u.arrow)) HideArrow(u.arrow, u.field);
+    }
+
+    for (const fx::Obj* a : {&upgradeAreaEffect, &upgradeAttackSpeed, &upgradeSize, &upgradeGun, &upgradeEgg})
+        FollowBob(*a);
+}
