@@ -29,7 +29,7 @@ constexpr int kLaneEveryFrames = 6;
 constexpr float kCharacterHalfWidth = 0.45f;
 constexpr float kMargin = 0.25f;
 constexpr std::array<float, 9> kLanes{-2.2f, -1.65f, -1.1f, -0.55f, 0.0f, 0.55f, 1.1f, 1.65f, 2.2f};
-constexpr const char* kHazardTags[] = {"die", "fallDie", "fallDieRight", "wall"};
+constexpr const char* kHazardTags[] = {"die", "fallDie", "fallDieRight", "wall", "obstacle"};
 constexpr const char* kPickupTags[] = {"Bomb", "powerupTwo", "cannon", "Diamond"};
 
 bool Shown(const fx::Obj& o) {

@@ -12,7 +12,7 @@ void RegisterGame() {
     for (const char* t : {"Player", "Enemy", "Bomb", "Map", "Castle", "Princess", "bigCannon", "castleEnemy",
                           "castleBlocks", "castleFlag", "castleDiamond", "DestroyChild", "wall", "gunExplode",
                           "gunExplodeDondurma", "explosionBullet", "cannon", "shortJump", "die", "fallDie",
-                          "fallDieRight", "Diamond", "denge", "dengeFinish", "speedUp", "speedDown", "speedUpTemp",
+                          "fallDieRight", "obstacle", "Diamond", "denge", "dengeFinish", "speedUp", "speedDown", "speedUpTemp",
                           "powerupTwo"})
         fx::Registry::Get().RegisterTag(t);
     RegisterFlow();
