@@ -275,6 +275,8 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void ApplyTheme();
     /// Water colours and sky for index level % 5 (any int is folded into 0..4).
     void ChangeEnviorment(int index);
+    /// Scales every enemy's area marker to the character's blast size (after a build and an area buy).
+    void RescaleAreaMarkers();
     fx::Co DelayForBug();
     fx::Co VisibleBug();
 

@@ -429,12 +429,7 @@ void GameSetup::GenerateMap() {
     }
     if (ch) ch->gameWon = false;
 
-    // --- the enemies' area markers: child 1 of each enemy's grandparent ---
-    const float area = 0.8f + 0.02f * (ch ? ch->areaOfEffect : 0.0f);
-    for (fx::GameObject* e : s.FindGameObjectsWithTag("Enemy")) {
-        fx::GameObject* gp = e->parent() ? e->parent()->parent() : nullptr;
-        if (fx::GameObject* marker = gp ? gp->child(1) : nullptr) marker->setLocalScale(fx::Vec3(area));
-    }
+    RescaleAreaMarkers();
 
     // --- water and sky, then the two settling sequences ---
     ChangeEnviorment(level % 5);
@@ -494,4 +489,14 @@ fx::Co GameSetup::VisibleBug() {
     co_await fx::WaitSeconds(0.01);
     MyCharacterController* ch = myCharacterController.get();
     if (fx::GameObject* pelvis = ch ? ch->rigPelvis.get() : nullptr) pelvis->setPosition(fx::Vec3(0));
+}
+
+void GameSetup::RescaleAreaMarkers() {
+    // The enemies' area markers (child 1 of each enemy's grandparent) show the blast size.
+    const MyCharacterController* ch = myCharacterController.get();
+    const float area = 0.8f + 0.02f * (ch ? ch->areaOfEffect : 0.0f);
+    for (fx::GameObject* e : scene().FindGameObjectsWithTag("Enemy")) {
+        fx::GameObject* gp = e->parent() ? e->parent()->parent() : nullptr;
+        if (fx::GameObject* marker = gp ? gp->child(1) : nullptr) marker->setLocalScale(fx::Vec3(area));
+    }
 }

@@ -195,12 +195,7 @@ void GameSetup::IncreaseAreaOfEffect() {
             Bought(*this);
         }
         if (ch->areaOfEffect == kAreaCap) game::SetText(areaEffectText, "MAX 11", kWho, "areaEffectText");
-        // The enemies' area markers (child 1 of each enemy's grandparent) follow the new blast size.
-        const float marker = 0.8f + 0.02f * ch->areaOfEffect;
-        for (fx::GameObject* e : scene().FindGameObjectsWithTag("Enemy")) {
-            fx::GameObject* gp = e->parent() ? e->parent()->parent() : nullptr;
-            if (fx::GameObject* m = gp ? gp->child(1) : nullptr) m->setLocalScale(fx::Vec3(marker));
-        }
+        RescaleAreaMarkers(); // the markers follow the new blast size
     } else {
         Refused(*this);
     }
