@@ -1,4 +1,5 @@
 #include "game/GameModule.h"
+#include "game/services/Notifications.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
 #include "game/services/IARManager.h"
@@ -10,6 +11,7 @@ void RegisterServices() {
     auto& r = fx::Registry::Get();
     r.RegisterBehaviour<AdMobScript>();
     r.RegisterBehaviour<IARManager>();
+    r.RegisterBehaviour<Notifications>();
 }
 
 } // namespace game

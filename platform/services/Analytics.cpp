@@ -16,8 +16,9 @@ constexpr size_t kKeepLines = 500;
 } // namespace
 
 LocalAnalytics::LocalAnalytics(std::string dataDir, CounterMap* counters)
-    : path_(dataDir + "/analytics.jsonl"), counters_(counters) {
-    EnsureDir(dataDir);
+    : path_(dataDir.empty() ? std::string() : dataDir + "/analytics.jsonl"), counters_(counters) {
+    // No data folder (the simulator's default): events are counted, not written.
+    if (!path_.empty()) EnsureDir(dataDir);
 }
 
 void LocalAnalytics::LogAdImpression(const std::string& adSource, const std::string& adPlatform,
@@ -37,9 +38,11 @@ void LocalAnalytics::LogEvent(const std::string& name, const std::map<std::strin
     // Invalid UTF-8 from a remote name is replaced rather than thrown on.
     std::string line = nlohmann::json{{"time", ms}, {"event", name}, {"params", params}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
-    out << line << '\n';
-    if (!out) LogWarning("analytics: cannot append to " + path_);
+    if (!path_.empty()) {
+        std::ofstream out(path_, std::ios::app | std::ios::binary);
+        out << line << '\n';
+        if (!out) LogWarning("analytics: cannot append to " + path_);
+    }
     lines_.push_back(line);
     if (lines_.size() > kKeepLines) lines_.erase(lines_.begin());
     Count(counters_, "Analytics." + name);

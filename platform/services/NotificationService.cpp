@@ -75,7 +75,9 @@ NotificationService::Channel ChannelFromJson(const json& j) {
 } // namespace
 
 LocalNotifications::LocalNotifications(std::string dataDir, CounterMap* counters, Clock::time_point now)
-    : path_(dataDir + "/notifications.json"), counters_(counters) {
+    : path_(dataDir.empty() ? std::string() : dataDir + "/notifications.json"), counters_(counters) {
+    // No data folder (the simulator's default): the list lives in memory only.
+    if (path_.empty()) return;
     EnsureDir(dataDir);
     Load(now);
 }
@@ -120,6 +122,7 @@ void LocalNotifications::Load(Clock::time_point now) {
 }
 
 void LocalNotifications::Save() const {
+    if (path_.empty()) return;
     json pending = json::array();
     for (const auto& [id, n] : pending_) {
         json p = ToJson(n);
