@@ -10,6 +10,8 @@ void RegisterFlow();
 void RegisterFinish();
 /// The upgrade shop's buttons (called by RegisterFlow).
 void RegisterShop();
+/// The wardrobe's buttons (called by RegisterFlow).
+void RegisterWardrobe();
 void RegisterCharacter();
 void RegisterCombat();
 void RegisterObstacles();

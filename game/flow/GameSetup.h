@@ -11,7 +11,8 @@
 
 namespace fx {
 class Material;
-}
+struct Image;
+} // namespace fx
 
 class MyCharacterController;
 
@@ -58,6 +59,9 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     std::vector<fx::Ref<ClothController>> myCloths;
     std::vector<fx::Ref<ClothController>> allCloths;
     float clothProgressInt = 0;
+    /// Where SaveTexture writes the preview picture (a development setting); empty: the data
+    /// folder's "wardrobe_preview.png".
+    std::string saveTexturePath;
 
     // --- character ---
     fx::Ref<MyCharacterController> myCharacterController;
@@ -141,6 +145,7 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
         v("myCloths", myCloths);
         v("allCloths", allCloths);
         v("clothProgressInt", clothProgressInt);
+        v("saveTexturePath", saveTexturePath);
         v("myCharacterController", myCharacterController);
         v("character", character);
         v("head", head);
@@ -263,7 +268,7 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     static bool IsPointerOverUIObject();
     fx::Co littleDelayOnStart();
 
-    // --- wardrobe at start-up (GameSetup.cpp until the wardrobe is built) ---
+    // --- wardrobe at start-up (GameSetup.cpp) ---
     void OpenExistingCloths();
     void EntranceEquipHair(int index);
     void EntranceEquipCloth(int index);
@@ -318,7 +323,33 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     /// (each frame while the start screen is up).
     void UpgradeHintArrows();
 
-    // --- wardrobe reward (a stand-in in ClothingStandIn.cpp until the wardrobe lands) ---
-    /// Opens the wardrobe reward after a won level's coin claim.
+    // --- wardrobe (Wardrobe.cpp) ---
+    /// Wardrobe button of clothing item `index`: puts it on, or takes it off when worn; stores
+    /// "equipedCloth".
+    void EquipCloth(int index);
+    /// Wardrobe button of hair item `index`: puts it on, or takes it off when worn; stores
+    /// "equipedHair".
+    void EquipHair(int index);
+    /// Opens the wardrobe panel over the start screen.
+    void OpenMyCloths();
+    /// Closes the wardrobe panel and brings the start screen back.
+    void BackFromMyCloths();
+    /// Opens the item reward screen after a won level's coin claim and fills its bar by a quarter.
     void OpenClothingSection();
+    /// Claim (or OK) on the item reward screen: the item advert at a full bar, else the next level.
+    void GetCloth();
+    /// Leaves the item locked, empties the bar and builds the next level.
+    void SkipCloth();
+    /// 0.5 s, then the bar animates; afterwards the claim and skip buttons or the OK button.
+    fx::Co ClothProgress();
+    /// 0.1 s, then the bar is emptied (saved) and the next level is built.
+    fx::Co GenerateWorldAfterCloth();
+    /// The bar's animation while canUpgrade: 12 percent per second up to the next quarter; saves
+    /// "degree" (each frame while it runs).
+    void ClothProgressStep();
+    /// Development tool: the preview as a 512 x 512 RGBA picture (transparent when the platform
+    /// cannot read the render target back).
+    fx::Image toTexture2D(const fx::Obj& rTex);
+    /// Development tool: writes toTexture2D(rt) as PNG to saveTexturePath; false when it could not.
+    bool SaveTexture();
 };

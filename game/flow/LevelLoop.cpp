@@ -94,9 +94,8 @@ void GameSetup::Update() {
         game::SetActive(remotConfightThingText, false, kWho, "remotConfightThingText");
     }
 
-    // 4. Wardrobe progress animation and the save of "degree": they come with the wardrobe.
-    if (canUpgrade) {
-    }
+    // 4. Wardrobe progress animation and the save of "degree".
+    if (canUpgrade) ClothProgressStep();
 }
 
 void GameSetup::EndGame(bool onStart) {

@@ -31,6 +31,7 @@ void RegisterFlow() {
                      [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).RemoveAds(); });
     RegisterFinish();
     RegisterShop();
+    RegisterWardrobe();
 }
 
 } // namespace game

@@ -136,8 +136,11 @@ TEST(GameFinish, CastleWonSavesTheGirlAndAdvancesTheProgress) {
     const int coins = g.gs->myCoin;
     const int plain = std::stoi(g.Text(g.gs->claimText)) / 4;
     g.h.Press("claimNonVideoObj");
-    g.h.Frames(12);
     EXPECT_EQ(g.gs->myCoin, coins + plain);
+    // A won castle with wardrobe items left fills the item bar first; its OK goes on.
+    ASSERT_TRUE(g.RunUntil([&] { return g.gs->okCloth->activeInHierarchy(); }, 4.0));
+    g.h.Press("okCloth");
+    g.h.Frames(12);
     EXPECT_TRUE(g.gs->canStart);
     EXPECT_NE(g.h.scene().FindWithTag("Castle"), castle);
     EXPECT_EQ(g.gs->castleEnemyCount, 2);
@@ -201,6 +204,7 @@ TEST(GameFinish, SkippingTheBonusCastleOfLevelFiveBuildsAFreshOrdinaryCastle) {
 
 TEST(GameFinish, AnAdvertRewardWithNoAdvertShownChangesNothing) {
     Game g;
+    g.h.host().ads().options().fillRate = 0; // the network fills no advert
     g.Start();
     g.ch->bombCount = 20;
     ASSERT_TRUE(g.RunUntil(

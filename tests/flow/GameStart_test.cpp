@@ -188,8 +188,10 @@ TEST(GameStart, StoredValuesAndOddOnes) {
              EXPECT_EQ(Gs(h).castleLevel, 9);
              EXPECT_EQ(Gs(h).level, -3);
              EXPECT_EQ(Gs(h).clothIndex, 40);
-             // Nothing is owned (the scene lists no items), so the stored worn items are ignored.
-             EXPECT_TRUE(Gs(h).myCloths.empty());
+             // A count past the list owns every item; the stored worn items are out of range and ignored.
+             EXPECT_EQ(Gs(h).myCloths.size(), Gs(h).allCloths.size());
+             for (auto& c : Gs(h).allCloths)
+                 EXPECT_FALSE(c->GO->activeSelf());
              EXPECT_EQ(Gs(h).equipedIndexHair, 5);
              EXPECT_EQ(Gs(h).equipIndexCloth, -7);
              EXPECT_EQ(h.scene().FindGameObjectsWithTag("Map").size(), 7u + 9u + 1u);
