@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/physics/Collider.h"
+#include "platform/services/LocalAds.h"
 #include "platform/ui/UIElement.h"
 
 #include <algorithm>
@@ -114,6 +115,12 @@ void Autoplay::BeforeFrame(std::uint64_t frame) {
         if (frame < releaseFrame_) return;
         in.PointerUp(fx::Vec2(tapX_, tapY_));
         tapPending_ = false;
+        return;
+    }
+    // An advert on screen is closed at once; rewarded ones too (no reward), so that runs with and
+    // without adverts play the same game.
+    if (host_.ads().showing()) {
+        host_.ads().Resolve(fx::AdOutcome::Close);
         return;
     }
     Find();
