@@ -205,7 +205,6 @@ TEST(GameFinish, SkippingTheBonusCastleOfLevelFiveBuildsAFreshOrdinaryCastle) {
 TEST(GameFinish, AnAdvertRewardWithNoAdvertShownChangesNothing) {
     Game g;
     g.h.host().ads().options().fillRate = 0; // the network fills no advert
-    g.h.host().ads().options().fillRate = 0; // the network fills no advert
     g.Start();
     g.ch->bombCount = 20;
     ASSERT_TRUE(g.RunUntil(
