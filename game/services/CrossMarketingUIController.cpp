@@ -1,0 +1,191 @@
+#include "game/services/CrossMarketingUIController.h"
+
+#include "game/flow/GameSetup.h"
+#include "game/services/CrossMarketingButtonController.h"
+#include "game/services/CrossMarketingController.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/net/WebClient.h"
+#include "platform/services/Platform.h"
+#include "platform/storage/DataDir.h"
+#include "platform/storage/Png.h"
+#include "platform/storage/PrefsStore.h"
+#include "platform/ui/UIElement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool Blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+// One web answer, filled by the callback. Shared with the callback, which may come after the
+// sequence has ended.
+struct Reply {
+    bool done = false;
+    int status = 0;
+    std::string body, error;
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+std::shared_ptr<Reply> Request(fx::WebClient& web, const std::string& url) {
+    auto reply = std::make_shared<Reply>();
+    web.Get(url, [reply](int status, std::string body, std::string error) {
+        reply->status = status;
+        reply->body = std::move(body);
+        reply->error = std::move(error);
+        reply->done = true;
+    });
+    return reply;
+}
+
+} // namespace
+
+void CrossMarketingUIController::WarnOnce(const std::string& what) {
+    if (!warned_) fx::LogWarning("CrossMarketingUIController: " + what);
+    warned_ = true;
+}
+
+void CrossMarketingUIController::Start() {
+    if (auto* c = go().GetBehaviour<CrossMarketingController>())
+        listenerId =
+            c->onAdsFetchedCallback.Subscribe([this](const auto& ads) { onAdsFetchedCallback(ads); });
+    else
+        WarnOnce("no CrossMarketingController on " + go().name());
+    // A stretched container keeps the size it has now, whatever its parent does later.
+    if (fx::GameObject* content = ContentTransform.get(); content && content->Get<fx::UIElement>()) {
+        const fx::Vec4 r = fx::ScreenRect(scene(), *content);
+        const float scale = fx::CanvasInfo::ScaleFor(scene().screenSize, fx::CanvasInfo{}.reference);
+        if (scale > 0) content->Get<fx::UIElement>()->sizeDelta = fx::Vec2{r.z / scale, r.w / scale};
+    }
+}
+
+void CrossMarketingUIController::OnDestroy() {
+    if (listenerId == 0) return;
+    if (auto* c = go().GetBehaviour<CrossMarketingController>())
+        c->onAdsFetchedCallback.Unsubscribe(listenerId);
+    listenerId = 0;
+}
+
+void CrossMarketingUIController::onAdsFetchedCallback(const std::optional<CrossMarketingAds>& ads) {
+    if (!ads || !ads->Enable) {
+        ArrangeHorizontalLayout(0);
+        return;
+    }
+    // The entries load side by side; buttons appear as their pictures arrive.
+    for (const CrossMarketingAd& ad : ads->Ads)
+        StartCoroutine(DLImage(LoadImage(ad)));
+}
+
+fx::Co CrossMarketingUIController::DLImage(fx::Co sequence) {
+    // LoadImage reports no errors to its caller: a failed entry ends quietly without a button.
+    co_await sequence;
+}
+
+fx::Co CrossMarketingUIController::LoadImage(CrossMarketingAd ad) {
+    const std::string picUrl = ad.PicAndroid;
+    const std::string storeUrl = ad.Android;
+    // The name becomes a file name: anything that could leave the data folder is refused.
+    if (!ad.Show || Blank(picUrl) || Blank(storeUrl) || !fx::IsPlainFileName(ad.Name)) co_return;
+    fx::Platform& platform = scene().platform();
+    if (!platform.web) {
+        WarnOnce("no web client");
+        co_return;
+    }
+
+    // The address without its query answers with the picture's metadata.
+    std::shared_ptr<Reply> meta = Request(*platform.web, picUrl.substr(0, picUrl.find('?')));
+    Reply* metaRaw = meta.get(); // raw pointer: the wait's temporaries must stay trivially destructible
+    co_await fx::WaitUntil([metaRaw] { return metaRaw->done; });
+    JsonObject info;
+    const bool metaOk = meta->error.empty() && ParseJsonObject(meta->body, info);
+    meta.reset();
+    if (!metaOk) {
+        fx::Log("cross promotion " + ad.Name + ": no picture metadata");
+        co_return;
+    }
+    const std::string stampKey = "CrossMarketingUIController" + ad.Name;
+    const std::string stored = platform.prefs ? platform.prefs->GetString(stampKey, "") : "";
+    const bool current = info.updated == stored;
+    // No data folder (the simulator's default): pictures are not cached.
+    const std::string cachePath = platform.dataDir.empty() ? "" : platform.dataDir + "/" + ad.Name + ".png";
+
+    fx::Image picture;
+    if (current && !cachePath.empty() && fx::FileExists(cachePath)) {
+        std::vector<uint8_t> bytes;
+        if (!fx::ReadFileBytes(cachePath, bytes) || !fx::DecodePng(bytes, picture)) {
+            fx::Log("cross promotion " + ad.Name + ": cached picture unreadable");
+            co_return;
+        }
+    } else {
+        std::shared_ptr<Reply> pic = Request(*platform.web, picUrl);
+        Reply* picRaw = pic.get();
+        co_await fx::WaitUntil([picRaw] { return picRaw->done; });
+        const bool picOk =
+            pic->ok() && fx::DecodePng(std::vector<uint8_t>(pic->body.begin(), pic->body.end()), picture);
+        pic.reset();
+        if (!picOk) {
+            fx::Log("cross promotion " + ad.Name + ": picture download failed");
+            co_return;
+        }
+        const std::vector<uint8_t> png = fx::EncodePng(picture);
+        if (png.empty()) co_return;
+        if (platform.prefs) platform.prefs->SetString(stampKey, info.updated);
+        // A failed write leaves the new stamp with no file: the next start downloads again.
+        if (!cachePath.empty() && !fx::WriteFileBytes(cachePath, png)) {
+            fx::Log("cross promotion " + ad.Name + ": cannot write " + cachePath);
+            co_return;
+        }
+    }
+
+    fx::GameObject* content = ContentTransform.get();
+    fx::GameObject* templ = buttonTemplate.get();
+    if (!content || !templ) {
+        WarnOnce("ContentTransform or buttonTemplate missing");
+        co_return;
+    }
+    fx::GameObject* button = scene().Instantiate(templ, content);
+    auto* b = button ? button->GetBehaviour<CrossMarketingButtonController>() : nullptr;
+    if (!b) {
+        WarnOnce("the button template has no CrossMarketingButtonController");
+        if (button) scene().Destroy(button);
+        co_return;
+    }
+    b->AppName = ad.Name;
+    b->MarketUrl = storeUrl;
+    b->SetPicture(std::move(picture));
+    b->Value = ad.SortValue;
+    ArrangeHorizontalLayout(content->childCount());
+}
+
+void CrossMarketingUIController::ArrangeHorizontalLayout(int childCount) {
+    if (fx::GameObject* strip = ourOtherGames.get()) {
+        if (childCount <= 0) {
+            strip->SetActive(false);
+        } else {
+            GameSetup* setup = gs.get();
+            if (!setup) WarnOnce("no GameSetup");
+            // Once the run has started a late button must not bring the strip back.
+            if (!setup || !setup->gameStarted) strip->SetActive(true);
+        }
+    } else {
+        WarnOnce("no ourOtherGames");
+    }
+    SortChildren();
+}
+
+void CrossMarketingUIController::SortChildren() {
+    fx::GameObject* content = ContentTransform.get();
+    if (!content) return;
+    std::vector<std::pair<int, fx::GameObject*>> buttons;
+    for (fx::GameObject* c : content->children())
+        if (auto* b = c->GetBehaviour<CrossMarketingButtonController>()) buttons.emplace_back(b->Value, c);
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : buttons)
+        entry.second->SetSiblingIndex(content->childCount() - 1);
+}
