@@ -126,6 +126,22 @@ void Autoplay::BeforeFrame(std::uint64_t frame) {
     Find();
     if (!gs_ || !ch_) return;
 
+    // The wardrobe's item reward after a won castle: acknowledge the progress, or skip the item
+    // (claiming it needs a rewarded advert, and the bot closes adverts without their reward).
+    if (Shown(gs_->clothRewardObj)) {
+        if (hold_ != Hold::None) {
+            Release();
+            return;
+        }
+        if (pressedOnScreen_ && frame < pressFrame_ + 120) return;
+        if (Shown(gs_->okCloth))
+            pressedOnScreen_ = PressElement("okCloth", frame);
+        else if (Shown(gs_->skipCloth))
+            pressedOnScreen_ = PressElement("skipCloth", frame);
+        pressFrame_ = frame;
+        return;
+    }
+
     // End screens: count each once, then claim the plain reward or retry.
     const bool fail = Shown(gs_->failScreen);
     const bool finish = Shown(gs_->gameFinishObj);

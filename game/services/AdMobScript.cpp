@@ -1,6 +1,7 @@
 // The advertising controller on the platform's ad network. Every network event reaches the game on
 // the main thread at the start of a frame; rewards are paid 0.1 s of scaled time after theirs.
 #include "game/services/AdMobScript.h"
+#include "game/services/CrossMarketingController.h"
 
 #include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
@@ -91,8 +92,11 @@ void AdMobScript::Awake() {
             pl->analytics->SetCollectionEnabled(true);
         else
             game::WarnMissing(kWho, "analytics service");
-        // crossMarketingController's GetRemoteConfig goes here once the cross-promotion is in
-        // the game; until then there is nothing to call.
+        if (fx::GameObject* o = me->crossMarketingController.get()) {
+            if (auto* c = o->GetBehaviour<CrossMarketingController>()) c->GetRemoteConfig();
+        } else {
+            game::WarnMissing(kWho, "crossMarketingController");
+        }
     });
 }
 
