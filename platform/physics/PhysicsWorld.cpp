@@ -143,8 +143,17 @@ float DampingFromDrag(float drag) {
 }
 
 struct PhysicsWorld::Impl {
+    // Bullet's default pools (4096 manifolds and algorithms) are zeroed at creation, a large part of
+    // the simulator's start-up; a level needs a few hundred, and a full pool falls back to the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo ci;
+        ci.m_defaultMaxPersistentManifoldPoolSize = 512;
+        ci.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return ci;
+    }
+
     explicit Impl(Scene& s)
-        : scene(s), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        : scene(s), config(PoolSizes()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         dispatcher.setNearCallback(NearCallback);
         // Only active objects need their bounds refreshed; sleeping statics are updated by hand
         // when code moves them (Teleport).
