@@ -130,6 +130,24 @@ struct ContentLoader::Impl {
             else
                 Error(doc, path, "scale must be a number or [x, y, z]");
         }
+        // A misspelt member inside a component would silently keep its default.
+        static const std::map<std::string, std::set<std::string>> kComponentMembers{
+            {"mesh", {"kind", "material", "tint", "comment"}},
+            {"rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}},
+            {"collider", {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"}},
+            {"ui", {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text", "image",
+                    "onClick", "comment"}},
+            {"animator", {"bools", "floats", "clips", "comment"}},
+            {"audio", {"clip", "volume", "loop", "playOnAwake", "comment"}},
+            {"camera", {"fov", "comment"}},
+            {"light", {"intensity", "color", "comment"}},
+            {"cloth", {"comment"}},
+        };
+        for (const auto& [component, members] : kComponentMembers)
+            if (desc.contains(component) && desc[component].is_object())
+                for (auto it = desc[component].begin(); it != desc[component].end(); ++it)
+                    if (!members.count(it.key()))
+                        Error(doc, path, "unknown member \"" + it.key() + "\" of " + component);
         try {
             if (desc.contains("mesh")) Mesh(desc["mesh"], o, doc, path);
             if (desc.contains("rigidbody")) Body(desc["rigidbody"], o);

@@ -125,6 +125,8 @@ TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
         {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"splash": "/x/y"}}}]})", "nothing at \"/x/y\""},
         {R"({"objects": [{"name": "a", "mesh": {"kind": "box", "material": "none"}}]})", "unknown material"},
         {R"({"objects": [{"name": "a", "position": [1, 2]}]})", "position must be"},
+        {R"({"objects": [{"name": "a", "rigidbody": {"useGravty": false}}]})",
+         "unknown member \"useGravty\" of rigidbody"},
         {R"({"objects": [ {"name": "a",, ]})", "not valid JSON"},
     };
     for (const Case& c : cases) {
