@@ -1,27 +1,9 @@
 #pragma once
-// A hammer spinning about its own y axis (sweeping left and right) at 100 degrees a second. It costs one egg
-// and a flinch (none in force mode) the first time the character runs into it.
-#include "platform/core/Behaviour.h"
+// A hammer spinning about its own y axis at 100 degrees a second.
+#include "game/obstacles/SpinningHammer.h"
 
-class MyCharacterController;
-
-class HammerLeftRightController : public fx::BehaviourT<HammerLeftRightController> {
+class HammerLeftRightController : public SpinningHammer<HammerLeftRightController> {
   public:
     FX_BEHAVIOUR(HammerLeftRightController);
-
-    fx::Ref<MyCharacterController> ch; // found at set-up by the name "Character"
-
-    template <class V> void Reflect(V& v) {
-        v("ch", ch);
-        v("donce", donce);
-        v("mycc", mycc);
-    }
-
-    void Start() override;
-    void Update() override;
-    void OnTriggerEnter(fx::GameObject& other) override;
-
-  private:
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    inline static const fx::Vec3 kSpin{0, 100, 0}; // degrees per second about the object's own axes
 };
