@@ -21,6 +21,7 @@ struct SimOptions {
 
 struct WindowRun {
     std::string screenshotPath, scriptPath;
+    std::string recordPath, dumpPath, virtualPadPath;
     int frames = -1;
     bool debugOverlay = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/host/Host.h"
 #include "platform/storage/DataDir.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "platform/window/Window.h"
@@ -17,6 +18,17 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     ho.prefsPath = o.prefsPath.empty() ? ho.dataDir + "/prefs.sqlite" : o.prefsPath;
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
+    // A recording keeps a copy of the store as it was at the start: its replay starts from there.
+    std::string prefsCopy;
+    if (!w.recordPath.empty() && std::filesystem::exists(ho.prefsPath)) {
+        prefsCopy = w.recordPath + ".prefs.sqlite";
+        std::error_code ec;
+        std::filesystem::copy_file(ho.prefsPath, prefsCopy, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::cerr << "fendrix: cannot copy the store for the recording: " << ec.message() << "\n";
+            return 2;
+        }
+    }
     fx::Host host;
     std::string err;
     if (!host.Start(ho, err)) {
@@ -28,6 +40,11 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.frames = w.frames;
     wo.scriptPath = w.scriptPath;
     wo.debugOverlay = w.debugOverlay;
+    wo.recordPath = w.recordPath;
+    wo.recordPrefsCopy = prefsCopy;
+    wo.seed = ho.seed;
+    wo.dumpPath = w.dumpPath;
+    wo.virtualPadPath = w.virtualPadPath;
     return fx::RunWindow(host, wo);
 }
 

@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
     app.add_option("--frames", win.frames, "Frames to run with --screenshot");
     app.add_option("--script", win.scriptPath, "Input script (JSON lines) for --screenshot")->check(CLI::ExistingFile);
     app.add_flag("--debug-overlay", win.debugOverlay, "Start with the F1 debug overlay shown");
+    app.add_option("--record", win.recordPath,
+                   "Write the seed and every input as a script that `fendrix sim` replays frame for frame");
+    app.add_option("--dump", win.dumpPath, "Write the state dump to FILE when the window closes");
+    app.add_option("--virtual-gamepad", win.virtualPadPath,
+                   "Testing aid: a virtual gamepad that plays the button and axis steps of FILE (JSON lines)")
+        ->check(CLI::ExistingFile);
 
     auto* simCmd = app.add_subcommand("sim", "Run the game headless at 1/60 s per frame");
     simCmd->add_option("--prefs", sim.prefsPath, "Prefs store, an SQLite file (default: a fresh in-memory store)");

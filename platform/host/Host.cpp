@@ -37,12 +37,13 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     PostFn post = [&s](std::function<void()> fn) { s.Post(std::move(fn)); };
     CounterMap* counters = &s.counters().services;
 
+    // The store usually lives in the data folder: on a first launch the folder is made first.
+    if (!o.dataDir.empty()) EnsureDir(o.dataDir);
     if (!o.prefsPath.empty()) prefs_ = SqlitePrefs::Open(o.prefsPath);
     if (!prefs_) {
         if (!o.prefsPath.empty()) LogWarning("prefs: cannot open " + o.prefsPath + ", playing from defaults");
         prefs_ = std::make_unique<MemoryPrefs>();
     }
-    if (!o.dataDir.empty()) EnsureDir(o.dataDir);
     haptics_ = std::make_unique<LocalHaptics>(counters);
     LocalAds::Options ao;
     ao.fillRate = o.adFillRate;

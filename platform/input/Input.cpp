@@ -19,7 +19,13 @@ void Input::BeginFrame() {
     for (auto& t : touches_) t.deltaPosition = Vec2(0);
 }
 
+void Input::KeyDown(const std::string& key) {
+    if (observer_) observer_->OnKey(key);
+    keysDown_.insert(key);
+}
+
 void Input::PointerDown(Vec2 p) {
+    if (observer_) observer_->OnPointer(InputObserver::Pointer::Down, p);
     down_ = true;
     held_ = true;
     pos_ = p;
@@ -28,6 +34,7 @@ void Input::PointerDown(Vec2 p) {
 }
 
 void Input::PointerMove(Vec2 p) {
+    if (observer_) observer_->OnPointer(InputObserver::Pointer::Move, p);
     if (held_ && !touches_.empty()) {
         touches_[0].deltaPosition += p - pos_;
         touches_[0].position = p;
@@ -36,7 +43,11 @@ void Input::PointerMove(Vec2 p) {
 }
 
 void Input::PointerUp(Vec2 p) {
+    if (observer_) observer_->OnPointer(InputObserver::Pointer::Up, p);
+    InputObserver* o = observer_;
+    observer_ = nullptr; // the up carries its own position: no separate move line
     PointerMove(p);
+    observer_ = o;
     up_ = true;
     held_ = false;
     // Like a finger, the touch is still reported in the frame it lifts.

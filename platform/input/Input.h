@@ -11,6 +11,15 @@
 
 namespace fx {
 
+/// Sees every input as it is fed, in order (the window's recorder writes it down as a script).
+class InputObserver {
+  public:
+    enum class Pointer { Down, Move, Up };
+    virtual ~InputObserver() = default;
+    virtual void OnPointer(Pointer phase, Vec2 position) = 0;
+    virtual void OnKey(const std::string& key) = 0;
+};
+
 struct Touch {
     int fingerId = 0;
     Vec2 position{0};      // pixels, origin top left
@@ -40,9 +49,11 @@ class Input {
     void PointerDown(Vec2 p);
     void PointerMove(Vec2 p);
     void PointerUp(Vec2 p);
-    void KeyDown(const std::string& key) { keysDown_.insert(key); }
+    void KeyDown(const std::string& key);
     void SetAxis(const std::string& axis, float v) { axes_[axis] = v; }
     bool pointerHeld() const { return held_; }
+    /// Null to stop observing; the observer outlives its registration.
+    void SetObserver(InputObserver* observer) { observer_ = observer; }
 
   private:
     bool down_ = false, held_ = false, up_ = false;
@@ -51,6 +62,7 @@ class Input {
     std::vector<Touch> touches_;
     std::unordered_set<std::string> keysDown_;
     std::unordered_map<std::string, float> axes_;
+    InputObserver* observer_ = nullptr;
 };
 
 } // namespace fx

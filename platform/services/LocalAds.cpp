@@ -60,6 +60,7 @@ void LocalAds::HideBanner() {
 
 bool LocalAds::Resolve(AdOutcome outcome) {
     if (!showing_) return false;
+    if (onResolve_) onResolve_(outcome);
     AdPlacement p = *showing_;
     showing_.reset();
     switch (outcome) {

@@ -5,6 +5,7 @@
 #include "platform/services/Ads.h"
 #include "platform/services/CallbackQueue.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ class LocalAds : public Ads {
     /// Show calls per placement, whether or not an ad was shown.
     const std::map<AdPlacement, int>& showCalls() const { return showCalls_; }
     Options& options() { return options_; }
+    /// Called with each outcome that ends an ad on screen, before its events fire (the recorder).
+    void SetResolveObserver(std::function<void(AdOutcome)> observer) { onResolve_ = std::move(observer); }
 
   private:
     enum class State { Idle, Loading, Loaded };
@@ -72,6 +75,7 @@ class LocalAds : public Ads {
     double shownAt_ = 0;
     bool bannerVisible_ = false;
     std::map<AdPlacement, int> showCalls_;
+    std::function<void(AdOutcome)> onResolve_;
 };
 
 } // namespace fx

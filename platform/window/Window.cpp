@@ -6,11 +6,14 @@
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/host/Script.h"
+#include "platform/host/ScriptRecorder.h"
+#include "platform/host/StateDump.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/UiPainter.h"
 #include "platform/services/LocalAds.h"
 #include "platform/storage/Png.h"
+#include "platform/ui/UIElement.h"
 #include "platform/window/SdlAudio.h"
 
 #include <GL/gl.h>
@@ -18,9 +21,11 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -82,6 +87,64 @@ Viewport Letterbox(int w, int h) {
     return v;
 }
 
+// Keyboard and gamepad steering drag the finger sideways at this many screen widths a second (a
+// quarter of the track's width in about 0.2 s, gentle enough for the balance beam).
+constexpr float kSteerScreensPerSecond = 0.55f;
+// A stick's travel below this share of its range is the stick at rest.
+constexpr float kStickDeadZone = 0.25f;
+
+// One step of the virtual gamepad (a testing aid): at `frame`, a button goes down or up, or an
+// axis moves to `value` (-1..1).
+struct PadStep {
+    std::uint64_t frame = 0;
+    bool axis = false;
+    int id = 0;
+    float value = 0;
+};
+
+bool LoadPadSteps(const std::string& path, std::vector<PadStep>& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the virtual gamepad's steps " + path;
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#') continue;
+        const std::string where = path + ":" + std::to_string(n) + ": ";
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_unsigned()) {
+            error = where + "a step is an object with a \"frame\" from 0";
+            return false;
+        }
+        PadStep st;
+        st.frame = j["frame"].get<std::uint64_t>();
+        if (j.contains("button") && j["button"].is_string() && j.contains("down") && j["down"].is_boolean()) {
+            st.id = SDL_GameControllerGetButtonFromString(j["button"].get<std::string>().c_str());
+            st.value = j["down"].get<bool>() ? 1.0f : 0.0f;
+            if (st.id == SDL_CONTROLLER_BUTTON_INVALID) {
+                error = where + "unknown button (SDL's names: a, b, back, start, dpleft, ...)";
+                return false;
+            }
+        } else if (j.contains("axis") && j["axis"].is_string() && j.contains("value") && j["value"].is_number()) {
+            st.axis = true;
+            st.id = SDL_GameControllerGetAxisFromString(j["axis"].get<std::string>().c_str());
+            st.value = std::clamp(j["value"].get<float>(), -1.0f, 1.0f);
+            if (st.id == SDL_CONTROLLER_AXIS_INVALID) {
+                error = where + "unknown axis (SDL's names: leftx, lefty, ...)";
+                return false;
+            }
+        } else {
+            error = where + "a step has \"button\" with \"down\", or \"axis\" with \"value\"";
+            return false;
+        }
+        out.push_back(st);
+    }
+    return true;
+}
+
 struct FrameStats {
     long frames = 0;
     double gameCpuMs = 0, gameCpuMax = 0, renderMs = 0, renderMax = 0, uiMs = 0;
@@ -107,10 +170,24 @@ struct WindowRun {
     UiPainter painter;
     SdlAudio audio;
     Script script;
+    ScriptRecorder recorder;
+    bool recording = false;
+    std::uint64_t adInputFrame = 0; // the frame whose input an advert's outcome is
     bool overlay = false, shapes = true;
-    bool focused = true, minimized = false;
-    // The game's pointer: held since a press that the game saw.
+    bool focused = true, minimized = false, fullscreen = false;
+    // The game's pointer: held since a press that the game saw (by the mouse, or by the keys).
     bool pointerHeld = false;
+    // Keyboard and gamepad: they hold the same finger, put down on a free point of the screen.
+    bool keysFinger = false;
+    Vec2 keysFingerAt{0};
+    bool keyLeft = false, keyRight = false, keyUp = false, keyDown = false;
+    bool padLeft = false, padRight = false;
+    float stickX = 0;
+    bool tapQueued = false;
+    SDL_GameController* pad = nullptr;
+    SDL_Joystick* virtualPad = nullptr;
+    std::vector<PadStep> padSteps;
+    std::size_t padNext = 0;
     bool upPending = false; // a release in the frame of its press waits one frame, like a finger
     Vec2 upPendingAt{0};
     bool quit = false;
@@ -119,6 +196,11 @@ struct WindowRun {
     WindowRun(Host& h, const WindowOptions& o) : host(h), opts(o), screenshot(!o.screenshotPath.empty()) {}
     ~WindowRun() {
         if (host.platform().audio == &audio) host.platform().audio = nullptr;
+        host.scene().input().SetObserver(nullptr);
+        host.ads().SetResolveObserver(nullptr);
+        if (pad) SDL_GameControllerClose(pad);
+        if (virtualPad) SDL_JoystickClose(virtualPad);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
         if (imguiSdl) ImGui_ImplSDL2_Shutdown();
         if (imgui) ImGui::DestroyContext();
@@ -132,6 +214,12 @@ struct WindowRun {
     void StartAudio();
     Viewport CurrentViewport(Vec2& pointScale) const;
     void HandleEvents(const Viewport& vp, Vec2 pointScale);
+    void OnKey(const SDL_KeyboardEvent& k, bool down);
+    void OnPadButton(int button, bool down);
+    Vec2 FreePoint() const;
+    void DriveKeysFinger(const Viewport& vp);
+    void AttachVirtualPad();
+    void PlayPadSteps(std::uint64_t frame);
     void DrawAdPanel(const Viewport& vp);
     void DrawOverlay(double frameMs);
     bool WriteScreenshot(const Viewport& vp);
@@ -163,6 +251,9 @@ bool WindowRun::Open(std::string& error) {
     SDL_GL_MakeCurrent(window, gl);
     // Fails on Xvfb (no vsync there); frames are then paced by the loop itself.
     if (!screenshot) SDL_GL_SetSwapInterval(1);
+    // Gamepads are optional: without the subsystem the keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        LogWarning(std::string("window: no gamepad support: ") + SDL_GetError());
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -233,13 +324,28 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
                 minimized = false;
             break;
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE) {
-                // The back key: the game hears it in this frame, then the window closes.
-                in.KeyDown("Escape");
-                quit = true;
-            } else if (e.key.keysym.sym == SDLK_F1) {
-                overlay = !overlay;
+        case SDL_KEYUP:
+            OnKey(e.key, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!pad) pad = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
+                SDL_GameControllerClose(pad);
+                pad = nullptr;
+                padLeft = padRight = false;
+                stickX = 0;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            OnPadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                const float v = float(e.caxis.value) / 32767.0f;
+                stickX = std::fabs(v) < kStickDeadZone ? 0.0f : std::clamp(v, -1.0f, 1.0f);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -249,7 +355,7 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
             pressedThisFrame = true;
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || !pointerHeld) break;
+            if (e.button.button != SDL_BUTTON_LEFT || !pointerHeld || keysFinger) break;
             if (pressedThisFrame) {
                 upPending = true;
                 upPendingAt = toViewport(e.button.x, e.button.y);
@@ -259,20 +365,140 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
             }
             break;
         case SDL_MOUSEMOTION:
-            if ((uiWants && !pointerHeld) || upPending) break;
+            if ((uiWants && !pointerHeld) || upPending || keysFinger) break;
             in.PointerMove(toViewport(e.motion.x, e.motion.y));
             break;
         default:
             break;
         }
     }
-    if (!screenshot) {
-        const Uint8* k = SDL_GetKeyboardState(nullptr);
-        auto held = [&](SDL_Scancode a, SDL_Scancode b) { return (k[a] || k[b]) ? 1.0f : 0.0f; };
-        in.SetAxis("Horizontal",
-                   held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) - held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A));
-        in.SetAxis("Vertical",
-                   held(SDL_SCANCODE_UP, SDL_SCANCODE_W) - held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S));
+    in.SetAxis("Horizontal", float(keyRight) - float(keyLeft));
+    in.SetAxis("Vertical", float(keyUp) - float(keyDown));
+}
+
+void WindowRun::OnKey(const SDL_KeyboardEvent& k, bool down) {
+    switch (k.keysym.scancode) {
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A: keyLeft = down; return;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D: keyRight = down; return;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W: keyUp = down; return;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S: keyDown = down; return;
+    default: break;
+    }
+    if (!down || k.repeat) return;
+    switch (k.keysym.scancode) {
+    case SDL_SCANCODE_ESCAPE:
+        // The back key: the game hears it in this frame, then the window closes.
+        host.scene().input().KeyDown("Escape");
+        quit = true;
+        break;
+    case SDL_SCANCODE_SPACE:
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: tapQueued = true; break;
+    case SDL_SCANCODE_F1: overlay = !overlay; break;
+    case SDL_SCANCODE_F11:
+        fullscreen = !fullscreen;
+        if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            LogWarning(std::string("window: cannot change full screen: ") + SDL_GetError());
+            fullscreen = !fullscreen;
+        }
+        break;
+    default: break;
+    }
+}
+
+void WindowRun::OnPadButton(int button, bool down) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: padLeft = down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: padRight = down; break;
+    case SDL_CONTROLLER_BUTTON_A:
+        if (down) tapQueued = true;
+        break;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+        if (down) {
+            host.scene().input().KeyDown("Escape");
+            quit = true;
+        }
+        break;
+    default: break;
+    }
+}
+
+// A point of the screen that no UI element takes, so that a key's tap starts the run (or taps the
+// power bar) instead of pressing a button: down the middle, below the character first.
+Vec2 WindowRun::FreePoint() const {
+    Scene& sc = host.scene();
+    const Vec2 size = sc.screenSize;
+    for (float y : {0.62f, 0.7f, 0.55f, 0.78f, 0.48f, 0.85f, 0.4f})
+        for (float x : {0.5f, 0.3f, 0.7f}) {
+            const Vec2 p(size.x * x, size.y * y);
+            if (RaycastAll(sc, p).empty()) return p;
+        }
+    return Vec2(size.x * 0.5f, size.y * 0.62f);
+}
+
+// The keyboard's and the gamepad's finger, once per game frame after the window's events: a tap
+// goes down on a free point and lifts in the next frame; steering puts the finger down and drags
+// it sideways at a steady rate until the keys and the stick are let go. The mouse, while it holds
+// the pointer, has it to itself.
+void WindowRun::DriveKeysFinger(const Viewport& vp) {
+    Input& in = host.scene().input();
+    float steer = float(keyRight) - float(keyLeft) + float(padRight) - float(padLeft) + stickX;
+    steer = std::clamp(steer, -1.0f, 1.0f);
+    const bool tap = tapQueued;
+    tapQueued = false;
+    if (pointerHeld && !keysFinger) return;
+    if (keysFinger) {
+        if (steer == 0.0f) {
+            in.PointerUp(keysFingerAt);
+            pointerHeld = keysFinger = false;
+        } else {
+            keysFingerAt.x += steer * kSteerScreensPerSecond * float(vp.width) / 60.0f;
+            in.PointerMove(keysFingerAt);
+        }
+        return;
+    }
+    if (upPending) return; // a tap is still lifting
+    if (steer != 0.0f) {
+        keysFingerAt = FreePoint();
+        in.PointerDown(keysFingerAt);
+        pointerHeld = keysFinger = true;
+    } else if (tap) {
+        const Vec2 p = FreePoint();
+        in.PointerDown(p);
+        pointerHeld = true;
+        upPending = true;
+        upPendingAt = p;
+    }
+}
+
+void WindowRun::AttachVirtualPad() {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Fendrix virtual gamepad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0 || !(virtualPad = SDL_JoystickOpen(index)))
+        LogWarning(std::string("window: no virtual gamepad: ") + SDL_GetError());
+}
+
+// The virtual gamepad's steps of this frame, before the window reads its events: SDL turns them
+// into the same controller events a real pad sends.
+void WindowRun::PlayPadSteps(std::uint64_t frame) {
+    for (; padNext < padSteps.size() && padSteps[padNext].frame <= frame; ++padNext) {
+        if (!virtualPad) continue;
+        const PadStep& st = padSteps[padNext];
+        if (st.axis)
+            SDL_JoystickSetVirtualAxis(virtualPad, st.id, Sint16(std::lround(st.value * 32767.0f)));
+        else
+            SDL_JoystickSetVirtualButton(virtualPad, st.id, st.value > 0 ? 1 : 0);
     }
 }
 
@@ -370,9 +596,25 @@ int WindowRun::Run() {
         LogWarning("window: --screenshot needs --frames N with N > 0");
         return 1;
     }
+    if (!opts.virtualPadPath.empty() && !LoadPadSteps(opts.virtualPadPath, padSteps, error)) {
+        LogWarning("window: " + error);
+        return 1;
+    }
+    std::stable_sort(padSteps.begin(), padSteps.end(),
+                     [](const PadStep& a, const PadStep& b) { return a.frame < b.frame; });
     if (!Open(error)) {
         LogWarning("window: " + error);
         return 1;
+    }
+    if (!opts.virtualPadPath.empty()) AttachVirtualPad();
+    if (!opts.recordPath.empty()) {
+        if (!recorder.Open(opts.recordPath, opts.seed, opts.recordPrefsCopy, error)) {
+            LogWarning("window: " + error);
+            return 1;
+        }
+        recording = true;
+        host.scene().input().SetObserver(&recorder);
+        host.ads().SetResolveObserver([this](AdOutcome o) { recorder.OnAd(o, adInputFrame); });
     }
     StartAudio();
     overlay = opts.debugOverlay;
@@ -392,9 +634,14 @@ int WindowRun::Run() {
         sc.screenSize = Vec2(float(vp.width), float(vp.height));
         sc.safeArea = Vec4(0, 0, float(vp.width), float(vp.height));
 
-        // 1. Input of this frame: the window's events, then the script's actions.
+        // 1. Input of this frame: the window's events (the keys' and the pad's finger after them),
+        //    then the script's actions.
+        recorder.SetFrame(frame);
+        adInputFrame = frame;
         if (!paused) sc.input().BeginFrame();
+        PlayPadSteps(frame);
         HandleEvents(vp, pointScale);
+        if (!paused) DriveKeysFinger(vp);
         if (!paused && !script.empty() && !script.Apply(frame, host, error)) {
             LogWarning("window: " + error);
             return 1;
@@ -402,13 +649,15 @@ int WindowRun::Run() {
 
         // 2. The game's frame (not while the window is in the background).
         auto now = Clock::now();
-        double dt = screenshot ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
+        // A recorded game steps like the simulator, so that its script replays it frame for frame.
+        double dt = screenshot || recording ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
         double gameMs = 0;
         if (!paused) {
             double c0 = ThreadCpuMs();
             host.Frame(dt);
             gameMs = ThreadCpuMs() - c0;
+            adInputFrame = frame + 1; // an advert closed on the panel below is the next frame's input
             audio.SetListenerVolume(sc.listenerVolume);
             audio.Update(float(dt));
             frameMs = dt * 1000.0;
@@ -478,6 +727,12 @@ int WindowRun::Run() {
             else if (t - nextDue > 4 * period)
                 nextDue = t; // far behind (a hitch): start counting again
         }
+    }
+    recorder.Finish(frame);
+    if (!opts.dumpPath.empty()) {
+        std::ofstream out(opts.dumpPath);
+        out << DumpState(sc) << "\n";
+        if (!out) LogWarning("window: cannot write the dump to " + opts.dumpPath);
     }
     if (stats.frames > 0) {
         const double n = double(stats.frames);

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop window: SDL2 with an OpenGL 3.3 core context, the scene drawn by the GL renderer,
-// the UI through Dear ImGui, mouse button 0 as the finger, sound through SDL audio, the ad panel
-// and the F1 debug overlay. The screenshot mode runs a fixed number of frames at 1/60 s (like the
+// the UI through Dear ImGui, mouse button 0 as the finger (the keyboard and a gamepad drive the same
+// finger), sound through SDL audio, the ad panel and the F1 debug overlay. The screenshot mode runs a fixed number of frames at 1/60 s (like the
 // simulator) with a script's input and writes the last frame as a PNG.
+#include <cstdint>
 #include <string>
 
 namespace fx {
@@ -14,6 +15,11 @@ struct WindowOptions {
     int frames = -1;            // -1: until quit
     std::string scriptPath;     // JSON lines of input (platform/host/Script.h)
     bool debugOverlay = false;  // start with the F1 overlay open
+    std::string recordPath;     // non-empty: write every input as a replayable script
+    std::string recordPrefsCopy; // the store's copy the recording's replay starts from ("" none)
+    std::uint64_t seed = 1;     // the game's seed, for the recording's header
+    std::string dumpPath;       // non-empty: write the state dump there when the window closes
+    std::string virtualPadPath; // testing aid: a virtual gamepad played from JSON lines
 };
 
 /// Opens the window and runs the booted game in it; returns the process exit code (0 on a normal

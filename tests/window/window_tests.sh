@@ -119,6 +119,60 @@ print(("ok   " if started and not settings else "FAIL ") +
 sys.exit(0 if started and not settings else 1)
 EOF
 
+# 4. The keyboard (real keys through XTest): Space taps a free point and starts the run, Right
+#    drags the finger and steers, Escape closes the window; the window records every input, and
+#    the simulator replays the recording to the very same state. (A sanitizer build under llvmpipe
+#    may draw only about 30 frames a second: the pauses are long enough for that.)
+echo "--- window: keyboard: Space, then Right held, recorded"
+set +e
+timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
+    "$1" --content "$2" --data-dir "$3/data-keys" --frames 3000 --record "$3/keys.jsonl" --dump "$3/keys.json" \
+        2>"$3/keys.log" &
+    pid=$!
+    python3 "$4/xkeys.py" "$3/keys.log" sleep:2.5 down:space sleep:0.1 up:space sleep:1.0 \
+        down:Right sleep:1.2 up:Right sleep:0.1 down:Escape up:Escape
+    c=$?
+    wait $pid
+    w=$?
+    [ $c -ne 0 ] && exit $c
+    exit $w' _ "$FENDRIX" "$CONTENT" "$T" "$HERE"
+rc=$?
+set -e
+if [ $rc -eq 3 ]; then
+    echo "SKIP: no XTest library; the keyboard was not tried"
+elif [ $rc -ne 0 ]; then
+    echo "FAIL: the keyboard run failed ($rc):"
+    cat "$T/keys.log"
+    fails=$((fails + 1))
+else
+    read -r SEED FRAMES < <(python3 -c '
+import re, sys
+t = open(sys.argv[1]).read()
+print(re.search(r"seed (\d+)", t).group(1), re.search(r"# frames: (\d+)", t).group(1))' "$T/keys.jsonl")
+    sim replay --seed "$SEED" --frames "$FRAMES" --script "$T/keys.jsonl"
+    verdict python3 "$HERE/same_dump.py" "$T/keys.json" "$T/replay.json" --steered-right
+fi
+
+# 5. A gamepad (SDL's virtual joystick, through the game controller API like a real pad): A taps
+#    and starts the run, the left stick steers left, B is the back key and closes the window.
+cat >"$T/pad.jsonl" <<EOF
+{"frame": 80, "button": "a", "down": true}
+{"frame": 84, "button": "a", "down": false}
+{"frame": 150, "axis": "leftx", "value": -1.0}
+{"frame": 200, "axis": "leftx", "value": 0.0}
+{"frame": 260, "button": "b", "down": true}
+EOF
+window pad --frames 400 --virtual-gamepad "$T/pad.jsonl" --dump "$T/pad.json"
+verdict python3 - "$T/pad.json" <<'EOF'
+import json, sys
+d = json.load(open(sys.argv[1]))
+x = d["MyCharacterController"]["position"][0]
+ok = d["GameSetup"]["gameStarted"] and x < -0.5 and d["frame"] < 300
+print(("ok   " if ok else "FAIL ") +
+      f"gamepad: gameStarted={d['GameSetup']['gameStarted']}, steered to x={x:.2f}, closed by B at frame {d['frame']}")
+sys.exit(0 if ok else 1)
+EOF
+
 if [ "${KEEP_SHOTS:-}" != "" ]; then
     mkdir -p "$KEEP_SHOTS" && cp "$T"/*.png "$T"/*.json "$KEEP_SHOTS"/
 fi

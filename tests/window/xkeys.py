@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Real key presses into the X server of $DISPLAY through the XTest extension (ctypes, standard
+library only), for the window test: the keys go through SDL's events like a player's.
+
+  xkeys.py LOG STEP...   waits for "first frame presented" in LOG, then plays the steps in order:
+                         down:KEYSYM, up:KEYSYM (X key names: space, Return, Right, a, ...),
+                         sleep:SECONDS
+Exits 3 when libX11/libXtst cannot be loaded (the caller skips the check).
+"""
+import ctypes
+import sys
+import time
+
+
+def main(log, steps):
+    try:
+        x11 = ctypes.CDLL("libX11.so.6")
+        xtst = ctypes.CDLL("libXtst.so.6")
+    except OSError as e:
+        print(f"SKIP: no XTest ({e})")
+        return 3
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        print("FAIL: cannot open the X display")
+        return 1
+    d = ctypes.c_void_p(display)
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        try:
+            with open(log) as f:
+                if "first frame presented" in f.read():
+                    break
+        except OSError:
+            pass
+        time.sleep(0.05)
+    else:
+        print("FAIL: the window never presented a frame")
+        return 1
+    for step in steps:
+        what, _, arg = step.partition(":")
+        if what == "sleep":
+            time.sleep(float(arg))
+            continue
+        code = x11.XKeysymToKeycode(d, x11.XStringToKeysym(arg.encode()))
+        if code == 0:
+            print(f"FAIL: no key code for {arg}")
+            return 1
+        xtst.XTestFakeKeyEvent(d, code, 1 if what == "down" else 0, 0)
+        x11.XFlush(d)
+    x11.XCloseDisplay(d)
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1], sys.argv[2:]))
