@@ -36,7 +36,10 @@ extern int gArgc;
 extern char** gArgv;
 int RunPhysicsBenchCommand(bool ghost, int frames);
 bool DisplayAvailable();
-/// The built-in content folder (the source tree's content/ unless FENDRIX_CONTENT is set).
+/// The built-in content folder: FENDRIX_CONTENT when set, else the installed share/fendrix/content
+/// beside the executable's bin/, else the source tree's content/ (a build that is not installed).
 std::string DefaultContentDir();
+/// share/fendrix of an installed game (found from the executable's own path), or "" in a build tree.
+std::string InstalledDataDir();
 
 } // namespace app

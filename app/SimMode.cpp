@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -22,8 +23,18 @@
 
 namespace app {
 
+std::string InstalledDataDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    // PREFIX/bin/fendrix -> PREFIX/share/fendrix; the content folder tells an installed game.
+    const std::filesystem::path share = self.parent_path().parent_path() / "share" / "fendrix";
+    return std::filesystem::is_directory(share / "content", ec) ? share.string() : "";
+}
+
 std::string DefaultContentDir() {
     if (const char* c = std::getenv("FENDRIX_CONTENT"); c && *c) return c;
+    if (std::string installed = InstalledDataDir(); !installed.empty()) return installed + "/content";
     return FENDRIX_CONTENT_DIR;
 }
 

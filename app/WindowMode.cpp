@@ -45,6 +45,7 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.seed = ho.seed;
     wo.dumpPath = w.dumpPath;
     wo.virtualPadPath = w.virtualPadPath;
+    wo.fontPath = InstalledDataDir().empty() ? "" : InstalledDataDir() + "/fonts/DejaVuSans-Bold.ttf";
     return fx::RunWindow(host, wo);
 }
 

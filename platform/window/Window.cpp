@@ -261,7 +261,7 @@ bool WindowRun::Open(std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // no imgui.ini next to the player's files
     io.LogFilename = nullptr;
-    painter.LoadFonts();
+    painter.LoadFonts(opts.fontPath);
     ImGui::StyleColorsDark();
     imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, gl);
     imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");

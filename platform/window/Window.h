@@ -20,6 +20,7 @@ struct WindowOptions {
     std::uint64_t seed = 1;     // the game's seed, for the recording's header
     std::string dumpPath;       // non-empty: write the state dump there when the window closes
     std::string virtualPadPath; // testing aid: a virtual gamepad played from JSON lines
+    std::string fontPath;       // the UI's TTF font ("" or missing: the system's DejaVu)
 };
 
 /// Opens the window and runs the booted game in it; returns the process exit code (0 on a normal

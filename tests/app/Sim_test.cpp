@@ -114,6 +114,20 @@ TEST(SimCommandLine, CorruptPrefsFileIsMovedAsideAndPlayStartsFromDefaults) {
     EXPECT_NE(r.out.find("\"level\":1"), std::string::npos);
 }
 
+TEST(SimCommandLine, AFirstLaunchMakesTheDataFolderAndKeepsItsProgress) {
+    // A new player has no data folder yet: the store inside it is created, not lost.
+    const fs::path dir = fs::temp_directory_path() / ("fendrix_sim_first_" + std::to_string(::getpid())) / "nested";
+    fs::remove_all(dir.parent_path());
+    const std::string prefs = (dir / "prefs.sqlite").string();
+    SimRun first = Sim("--autoplay --frames 4000 --data-dir " + dir.string() + " --prefs " + prefs);
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_TRUE(fs::exists(prefs));
+    SimRun again = Sim("--frames 1 --prefs " + prefs + " --dump -");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out.find("\"myCoin\":0,"), std::string::npos) << "the first castle's coins were not kept";
+    fs::remove_all(dir.parent_path());
+}
+
 } // namespace
 
 namespace {

@@ -55,22 +55,23 @@ std::vector<std::string_view> WrapLines(ImFont* font, float px, std::string_view
 
 } // namespace
 
-void UiPainter::LoadFonts() {
+void UiPainter::LoadFonts(const std::string& fontPath) {
+    const std::string path = !fontPath.empty() && FileExists(fontPath) ? fontPath : std::string(kFontPath);
     ImGuiIO& io = ImGui::GetIO();
     // Latin-1, the Turkish letters (Ğğ İı Şş), dashes, the ellipsis and arrows: a small atlas.
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x011E, 0x011F, 0x0130, 0x0131, 0x015E, 0x015F,
                                      0x2013, 0x2014, 0x2026, 0x2026, 0x2190, 0x2193, 0};
     fonts_.clear();
-    if (FileExists(kFontPath)) {
+    if (FileExists(path)) {
         for (float s : kFontSizes) {
             ImFontConfig cfg;
             cfg.OversampleH = 1; // the big sizes are sharp enough; keeps the atlas small
             cfg.OversampleV = 1;
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(kFontPath, s, &cfg, ranges)) fonts_.push_back(f);
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(path.c_str(), s, &cfg, ranges)) fonts_.push_back(f);
         }
     }
     if (fonts_.empty()) {
-        LogWarning(std::string("ui: no font at ") + kFontPath + ", drawing texts with the built-in font");
+        LogWarning("ui: no font at " + path + ", drawing texts with the built-in font");
         fonts_.push_back(io.Fonts->AddFontDefault());
     }
 }

@@ -16,9 +16,10 @@ class Scene;
 
 class UiPainter {
   public:
-    /// Adds the game's font in a few sizes to ImGui's atlas (before the first frame builds it);
-    /// falls back to ImGui's own font with a warning when the TTF file is missing.
-    void LoadFonts();
+    /// Adds the game's font in a few sizes to ImGui's atlas (before the first frame builds it):
+    /// `fontPath` when that file is there (an installed game's own copy), else the system's
+    /// DejaVu; falls back to ImGui's own font with a warning when neither TTF file is there.
+    void LoadFonts(const std::string& fontPath = "");
     /// Draws every active element of the scene into `list`; `origin` is the top left of the game's
     /// viewport in window pixels.
     void Draw(Scene& scene, ImDrawList* list, Vec2 origin);
