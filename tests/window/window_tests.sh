@@ -106,8 +106,13 @@ cat >"$T/run.jsonl" <<EOF
 {"frame": 76, "pointer": "up", "x": $BX, "y": $BY}
 EOF
 sim running --frames 200 --script "$T/run.jsonl"
-window running --screenshot "$T/running.png" --frames 200 --script "$T/run.jsonl"
+window running --screenshot "$T/running.png" --frames 200 --script "$T/run.jsonl" \
+    --record "$T/running-rec.jsonl" --dump "$T/running-window.json"
 verdict $CHECK running "$T/running.png" "$T/start.png" "$T/running.json"
+# The screenshot run recorded its scripted input like real input: the recording replays to the
+# window's own state.
+sim running-replay --frames 200 --script "$T/running-rec.jsonl"
+verdict python3 "$HERE/same_dump.py" "$T/running-window.json" "$T/running-replay.json"
 # The simulator saw the same tap start the run and leave the settings closed.
 verdict python3 - "$T/running.json" <<'EOF'
 import json, sys
