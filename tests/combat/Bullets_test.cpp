@@ -1,0 +1,102 @@
+// The cannon power-up's bullets against the shipped templates, with the real character, physics and
+// contacts: a one-hit-point enemy dies to the first bullets whatever the character's size, and a
+// bullet's explosion disarms an ice cream without costing an egg.
+#include "game/character/MyCharacterController.h"
+#include "game/flow/GameSetup.h"
+#include "game/obstacles/DondurmaController.h"
+#include "tests/support/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Range {
+    fxtest::GameHarness h;
+    GameSetup* gs = nullptr;
+    MyCharacterController* ch = nullptr;
+    fx::GameObject* body = nullptr;
+
+    Range() {
+        gs = h.Find("GameSetup")->GetBehaviour<GameSetup>();
+        body = h.Find("Character");
+        ch = body->GetBehaviour<MyCharacterController>();
+        h.Frames(70); // past the start-up's input block
+    }
+    /// A copy of a content template on the start track, ahead of the character.
+    fx::GameObject* Put(const std::string& templ, fx::Vec3 at) {
+        fx::GameObject* t = h.scene().FindTemplate(templ);
+        EXPECT_NE(t, nullptr) << templ;
+        return t ? h.scene().Instantiate(t, at) : nullptr;
+    }
+    /// Grows the character to `eggs` the way pickups do, then starts the run over a cannon pickup.
+    void StartWithCannon(int eggs) {
+        while (ch->bombCount < eggs) ch->Count(1, false, false);
+        Put("powerUpCannon", fx::Vec3(0, 0, 0.3f));
+        const fx::Vec2 s = h.scene().screenSize;
+        h.Tap(s.x * 0.5f, s.y * 0.62f);
+        ASSERT_TRUE(gs->gameStarted);
+        ASSERT_TRUE(ch->powerUp_cannon) << "the pickup under the start line gives the cannon";
+    }
+    int Explosions(bool gun) {
+        int n = 0;
+        for (fx::GameObject* o : h.scene().AllObjects())
+            if (o->name() == (gun ? "gunExplosion" : "particleExplode") && !o->destroyed()) ++n;
+        return n;
+    }
+};
+
+TEST(Bullets, KillOneHitPointEnemiesWhateverTheCharactersSize) {
+    // The character grows 0.04 a side per egg up to 24 eggs; the bullets leave its gun.
+    for (int eggs : {3, 10, 15, 24}) {
+        for (float ahead : {6.0f, 13.0f}) {
+            Range r;
+            r.StartWithCannon(eggs);
+            fx::GameObject* group = r.Put("enemyGroup1", fx::Vec3(0, 0, r.body->position().z + ahead));
+            ASSERT_NE(group, nullptr);
+            const fx::Obj enemy = group->child(0)->child(0)->handle();
+            ASSERT_TRUE(enemy && enemy->CompareTag("Enemy"));
+            int frame = 0;
+            bool bulletBlast = false;
+            for (; frame < 120 && enemy; ++frame) {
+                r.h.Frames(1);
+                bulletBlast = bulletBlast || r.Explosions(true) > 0;
+            }
+            const std::string what = std::to_string(eggs) + " eggs, enemy " + std::to_string(ahead) + " ahead";
+            EXPECT_FALSE(enemy) << what << ": still alive after 2 s of shooting";
+            EXPECT_TRUE(bulletBlast) << what;
+            EXPECT_EQ(r.Explosions(false), 0) << what << ": no egg was thrown";
+            EXPECT_EQ(r.ch->bombCount, eggs) << what << ": it never reached the character";
+            EXPECT_LT(frame, 60) << what << ": one of the first bullets kills it";
+        }
+    }
+}
+
+TEST(Bullets, ExplosionDisarmsAnIceCreamAndCostsNothing) {
+    Range r;
+    r.StartWithCannon(3);
+    fx::GameObject* iceCream = r.Put("iceCream", fx::Vec3(0, 0, r.body->position().z + 9));
+    ASSERT_NE(iceCream, nullptr);
+    fx::GameObject* cone = iceCream->child(0);
+    auto* d = cone->GetBehaviour<DondurmaController>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(cone->CompareTag("gunExplodeDondurma"));
+    ASSERT_GT(std::abs(cone->rotation().z), 0.1f) << "it starts leaning over the track";
+    for (int i = 0; i < 60 && !d->donce; ++i) r.h.Frames(1);
+    ASSERT_TRUE(d->donce) << "a bullet's explosion hit it";
+    r.h.Frames(10); // the 0.1 s turn
+    EXPECT_NEAR(cone->rotation().z, 0.0f, 1e-3f) << "stood upright";
+        EXPECT_GT(cone->position().z - r.body->position().z, 2.0f) << "the character is still far from it";
+    EXPECT_EQ(r.ch->bombCount, 3) << "no egg lost to a bullet's hit";
+    // Harmless from then on: the character walks through it (before the first chunk's pickups)
+    // with the gun still firing.
+    const int shots = r.h.scene().counters().haptics["GeneralInGame.Collect"];
+    for (int i = 0; i < 120 && r.body->position().z < cone->position().z + 1; ++i) r.h.Frames(1);
+    EXPECT_GT(r.body->position().z, cone->position().z + 1) << "walked past it";
+    EXPECT_GT(r.h.scene().counters().haptics["GeneralInGame.Collect"], shots) << "still shooting";
+    EXPECT_EQ(r.ch->bombCount, 3);
+    EXPECT_FALSE(r.gs->gameDied);
+}
+
+} // namespace
