@@ -64,11 +64,8 @@ void GameSetup::Update() {
         if (ch && ch->mainMusicLoop) {
             fx::GameObject* music = ch->mainMusicLoop.get();
             if (auto* src = music->Get<fx::AudioSource>()) src->volume = kMusicVolume;
-            if (playMusic) {
-                music->SetActive(true);
-                // Activation starts the loop from its beginning.
-                if (auto* src = music->Get<fx::AudioSource>()) src->Play();
-            }
+            // Activation starts the loop from its beginning (it plays on awake).
+            if (playMusic) music->SetActive(true);
         } else {
             game::WarnMissing(kWho, "mainMusicLoop");
         }

@@ -12,7 +12,7 @@ class AudioSource : public ComponentT<AudioSource, ComponentKind::Audio> {
     std::string clip;       // name of the synthesised sound ("pop", "win", "music")
     float volume = 1.0f;
     bool loop = false;
-    bool playOnAwake = false; // plays when its object becomes active (the music loop)
+    bool playOnAwake = false; // plays each time its object becomes active, after its Awake (music, explosions)
 
     /// Plays the clip from its start.
     void Play();

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Registry.h"
 #include "platform/render/model/Material.h"
@@ -139,6 +140,23 @@ void Scene::OnActivated(GameObject& o) {
             }
         }
     }
+    // A play-on-awake sound starts each time its object becomes active, after the object's own
+    // Awake (which may switch it off, as a silent explosion does).
+    if (o.activeInHierarchy_ && o.inScene_ && !o.destroyed_)
+        if (auto* a = o.Get<AudioSource>(); a && a->playOnAwake) {
+            if (suppressAwake_)
+                pendingPlayOnAwake_.push_back(o.handle());
+            else if (!loading_) // the loader adds components after the object: EndLoading plays them
+                a->Play();
+        }
+}
+
+void Scene::PlayPendingOnAwake(std::size_t from) {
+    std::vector<Obj> due(pendingPlayOnAwake_.begin() + static_cast<std::ptrdiff_t>(from), pendingPlayOnAwake_.end());
+    pendingPlayOnAwake_.resize(from);
+    for (const Obj& h : due)
+        if (GameObject* o = h.get(); o && o->activeInHierarchy_)
+            if (auto* a = o->Get<AudioSource>(); a && a->playOnAwake) a->Play();
 }
 
 void Scene::OnTagChanged(GameObject& o, const std::string& oldTag) {
@@ -276,17 +294,22 @@ class Remapper : public FieldVisitor {
 } // namespace
 
 GameObject* Scene::Instantiate(GameObject* templ, Vec3 pos, Quat rot, GameObject* parent) {
+    // An Awake may place copies of its own: each call plays only the sounds of its own copy.
+    const std::size_t sounds = pendingPlayOnAwake_.size();
     GameObject* c = CloneIntoScene(templ, parent);
     if (!c) return nullptr;
     c->setPosition(pos);
     c->setRotation(rot);
     AwakeTree(c);
+    PlayPendingOnAwake(sounds);
     return c;
 }
 
 GameObject* Scene::Instantiate(GameObject* templ, GameObject* parent) {
+    const std::size_t sounds = pendingPlayOnAwake_.size();
     GameObject* c = CloneIntoScene(templ, parent);
     if (c) AwakeTree(c);
+    PlayPendingOnAwake(sounds);
     return c;
 }
 
@@ -318,6 +341,9 @@ void Scene::EndLoading() {
     for (auto& o : objects_)
         if (!o->parent_) roots.push_back(o.get());
     for (GameObject* r : roots) AwakeTree(r);
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroyed_)
+            if (auto* a = o->Get<AudioSource>(); a && a->playOnAwake) a->Play();
 }
 
 GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {

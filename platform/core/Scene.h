@@ -189,6 +189,9 @@ class Scene {
     void EnterScene(GameObject* root);
     GameObject* CloneIntoScene(GameObject* templ, GameObject* parent);
     void AwakeTree(GameObject* o);
+    /// Plays the play-on-awake sounds of objects activated since `from` while a copy was being
+    /// placed, once their behaviours have woken.
+    void PlayPendingOnAwake(std::size_t from);
     void RunPendingStarts();
     void RunFixedSteps();
     void DispatchContacts();
@@ -207,6 +210,7 @@ class Scene {
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> behaviours_;                 // in the scene, creation order
     std::vector<Behaviour*> pendingStart_;
+    std::vector<Obj> pendingPlayOnAwake_;
     std::vector<GameObject*> destroyNow_;
     std::vector<std::pair<double, Obj>> destroyLater_;
     std::vector<SeqEntry> sequences_;

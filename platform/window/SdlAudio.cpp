@@ -148,6 +148,11 @@ const std::map<std::string, Recipe>& Recipes() {
              s.Noise(0, 0.7f, 0.8f, 0.08f, 2.5f);
              s.Tone(0, 0.4f, 90, 35, Wave::Sine, 0.6f, 0.002f, 2.0f);
          }},
+        {"explosion",
+         [](Synth& s) {
+             s.Noise(0, 0.3f, 0.6f, 0.12f, 3.0f);
+             s.Tone(0, 0.22f, 120, 45, Wave::Sine, 0.5f, 0.001f, 2.5f);
+         }},
         {"gameEndSound",
          [](Synth& s) {
              s.Arp(0, {67, 72, 76}, 0.12f, 0.3f, Wave::Square, 0.25f);

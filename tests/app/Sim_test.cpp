@@ -1,5 +1,6 @@
 // The simulator as a user meets it: the command line, its errors, and determinism.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -139,6 +140,17 @@ TEST(SimCommandLine, AutoplayWinsTheFirstCastle) {
     EXPECT_NE(r.err.find("autoplay: 4000 frames"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("\"baseLevel\":1,"), std::string::npos) << "still on castle 1";
     EXPECT_NE(r.out.find("\"baseLevel\":2"), std::string::npos);
+}
+
+TEST(SimCommandLine, EggExplosionsAreHeardInTheDumpsCounters) {
+    // The bot's first throws at the first chunk's enemies: each egg's explosion plays its sound.
+    SimRun r = Sim("--autoplay --frames 900 --dump -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json d = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(d.is_discarded()) << r.out.substr(0, 200);
+    const nlohmann::json& sounds = d["counters"]["sounds"];
+    ASSERT_TRUE(sounds.contains("explosion")) << sounds.dump();
+    EXPECT_GE(sounds["explosion"].get<int>(), 3) << sounds.dump();
 }
 
 } // namespace

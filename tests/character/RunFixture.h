@@ -51,7 +51,9 @@ struct RunFixture {
         fx::GameObject* clothObj = Child("cloth");
         clothObj->Add<fx::Cloth>();
         fx::GameObject* music = Child("mainMusicLoop");
-        music->Add<fx::AudioSource>().clip = "music";
+        auto& loop = music->Add<fx::AudioSource>();
+        loop.clip = "music";
+        loop.playOnAwake = true;
         music->SetActive(false);
         fx::GameObject* fallSound = Child("gameEndSound3");
         fallSound->Add<fx::AudioSource>().clip = "gameEndSound3";

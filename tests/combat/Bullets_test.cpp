@@ -1,6 +1,6 @@
 // The cannon power-up's bullets against the shipped templates, with the real character, physics and
-// contacts: a one-hit-point enemy dies to the first bullets whatever the character's size, and a
-// bullet's explosion disarms an ice cream without costing an egg.
+// contacts: a one-hit-point enemy dies to the first bullets whatever the character's size, a
+// bullet's explosion disarms an ice cream without costing an egg, and only eggs' explosions are heard.
 #include "game/character/MyCharacterController.h"
 #include "game/flow/GameSetup.h"
 #include "game/obstacles/DondurmaController.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -69,6 +70,7 @@ TEST(Bullets, KillOneHitPointEnemiesWhateverTheCharactersSize) {
             EXPECT_EQ(r.Explosions(false), 0) << what << ": no egg was thrown";
             EXPECT_EQ(r.ch->bombCount, eggs) << what << ": it never reached the character";
             EXPECT_LT(frame, 60) << what << ": one of the first bullets kills it";
+            EXPECT_EQ(r.h.scene().counters().sounds["explosion"], 0) << what << ": a bullet's blast is silent";
         }
     }
 }
@@ -97,6 +99,22 @@ TEST(Bullets, ExplosionDisarmsAnIceCreamAndCostsNothing) {
     EXPECT_GT(r.h.scene().counters().haptics["GeneralInGame.Collect"], shots) << "still shooting";
     EXPECT_EQ(r.ch->bombCount, 3);
     EXPECT_FALSE(r.gs->gameDied);
+}
+
+TEST(Bullets, OnlyEggExplosionsAreHeard) {
+    Range r;
+    r.Put("enemyGroup1", fx::Vec3(0, 0, 6));
+    r.Put("enemyGroup3", fx::Vec3(0, 0, 12));
+    const fx::Vec2 s = r.h.scene().screenSize;
+    r.h.Tap(s.x * 0.5f, s.y * 0.62f);
+    std::set<const fx::GameObject*> seen;
+    for (int i = 0; i < 150; ++i) {
+        r.h.Frames(1);
+        for (fx::GameObject* o : r.h.scene().AllObjects())
+            if (o->name() == "particleExplode" && !o->destroyed()) seen.insert(o);
+    }
+    ASSERT_GE(seen.size(), 2u) << "eggs thrown at the two groups";
+    EXPECT_EQ(r.h.scene().counters().sounds["explosion"], static_cast<int>(seen.size())) << "one sound per egg's blast";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Scene.h"
 
@@ -217,6 +218,71 @@ TEST(Find, SeesActiveObjectsOnly) {
     b->setTag("Other");
     b->setTag("Bomb");
     EXPECT_EQ(scene.FindGameObjectsWithTag("Bomb"), (std::vector<GameObject*>{a, b}));
+}
+
+// Switches its object's play-on-awake sound off when it wakes, as a silent explosion does.
+class Muffler : public BehaviourT<Muffler> {
+  public:
+    FX_BEHAVIOUR(Muffler);
+    template <class V> void Reflect(V&) {}
+    void Awake() override {
+        if (auto* a = go().Get<AudioSource>()) a->playOnAwake = false;
+    }
+};
+
+TEST(PlayOnAwake, SoundsStartEachTimeTheirObjectBecomesActiveAfterItsAwake) {
+    Scene scene;
+    auto plays = [&](const char* clip) { return scene.counters().sounds[clip]; };
+    auto sound = [](GameObject* o, const char* clip, bool onAwake) {
+        auto& a = o->Add<AudioSource>();
+        a.clip = clip;
+        a.playOnAwake = onAwake;
+    };
+
+    // Loading: the active object plays once loading ends, the inactive one and a plain source do not.
+    scene.BeginLoading();
+    GameObject* music = scene.CreateObject("music");
+    sound(music, "music", true);
+    GameObject* hidden = scene.CreateObject("hidden");
+    sound(hidden, "hidden", true);
+    hidden->SetActive(false);
+    sound(scene.CreateObject("plain"), "plain", false);
+    EXPECT_EQ(plays("music"), 0) << "not while the content loads";
+    scene.EndLoading();
+    EXPECT_EQ(plays("music"), 1);
+    EXPECT_EQ(plays("hidden"), 0);
+    EXPECT_EQ(plays("plain"), 0);
+
+    // Activation plays it, every time; staying active does not.
+    hidden->SetActive(true);
+    hidden->SetActive(true);
+    EXPECT_EQ(plays("hidden"), 1);
+    hidden->SetActive(false);
+    hidden->SetActive(true);
+    EXPECT_EQ(plays("hidden"), 2);
+    // Under an inactive parent it waits for the parent.
+    GameObject* parent = scene.CreateObject("parent");
+    parent->SetActive(false);
+    GameObject* child = scene.CreateObject("child", parent);
+    sound(child, "child", true);
+    child->SetActive(false);
+    child->SetActive(true);
+    EXPECT_EQ(plays("child"), 0);
+    parent->SetActive(true);
+    EXPECT_EQ(plays("child"), 1);
+
+    // A copy plays once it is placed and awake; one whose Awake switches the sound off stays silent.
+    GameObject* boom = scene.CreateTemplate("boom");
+    sound(boom, "boom", true);
+    GameObject* quiet = scene.CreateTemplate("quiet");
+    sound(quiet, "quiet", true);
+    quiet->AddBehaviour<Muffler>();
+    scene.Instantiate(boom, Vec3(1, 0, 0));
+    scene.Instantiate(boom, Vec3(2, 0, 0));
+    scene.Instantiate(quiet, Vec3(3, 0, 0));
+    EXPECT_EQ(plays("boom"), 2);
+    EXPECT_EQ(plays("quiet"), 0);
+    EXPECT_TRUE(quiet->Get<AudioSource>()->playOnAwake) << "the template keeps its setting";
 }
 
 } // namespace
