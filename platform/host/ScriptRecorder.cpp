@@ -39,6 +39,15 @@ void ScriptRecorder::Line(const char* text) {
     std::fflush(file_);
 }
 
+void ScriptRecorder::SetFrame(std::uint64_t frame) {
+    frame_ = frame;
+    if (frame == 0 || frame % 60 != 0 || frame == marked_) return;
+    marked_ = frame;
+    char line[kLineMax];
+    std::snprintf(line, sizeof line, "# frame %llu\n", static_cast<unsigned long long>(frame));
+    Line(line);
+}
+
 void ScriptRecorder::OnPointer(Pointer phase, Vec2 p) {
     const char* what = phase == Pointer::Down ? "down" : phase == Pointer::Move ? "move" : "up";
     char line[kLineMax];

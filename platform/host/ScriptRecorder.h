@@ -24,8 +24,10 @@ class ScriptRecorder : public InputObserver {
     /// with `error` set when the file cannot be written.
     bool Open(const std::string& path, std::uint64_t seed, const std::string& prefsCopy, std::string& error);
     bool isOpen() const { return file_ != nullptr; }
-    /// The frame that the next inputs belong to (frame 0 is the first frame).
-    void SetFrame(std::uint64_t frame) { frame_ = frame; }
+    /// The frame that the next inputs belong to (frame 0 is the first frame). Every 60th frame
+    /// gets a comment line ("# frame 120"): a reader sees the time pass, and a test driving the
+    /// window from outside can wait for a frame.
+    void SetFrame(std::uint64_t frame);
     void OnPointer(Pointer phase, Vec2 position) override;
     void OnKey(const std::string& key) override;
     /// An advert's outcome, as input of `frame` (the window resolves adverts after drawing a frame:
@@ -39,6 +41,7 @@ class ScriptRecorder : public InputObserver {
 
     std::FILE* file_ = nullptr;
     std::uint64_t frame_ = 0;
+    std::uint64_t marked_ = 0; // the last frame given a time comment
     bool finished_ = false;
 };
 

@@ -126,16 +126,17 @@ EOF
 
 # 4. The keyboard (real keys through XTest): Space taps a free point and starts the run, Right
 #    drags the finger and steers, Escape closes the window; the window records every input, and
-#    the simulator replays the recording to the very same state. (A sanitizer build under llvmpipe
-#    may draw only about 30 frames a second: the pauses are long enough for that.)
+#    the simulator replays the recording to the very same state. The keys wait for the window's
+#    frames (the recording marks every 60th), not for seconds: a loaded machine draws slowly.
 echo "--- window: keyboard: Space, then Right held, recorded"
 set +e
 timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
     "$1" --content "$2" --data-dir "$3/data-keys" --frames 3000 --record "$3/keys.jsonl" --dump "$3/keys.json" \
         2>"$3/keys.log" &
     pid=$!
-    python3 "$4/xkeys.py" "$3/keys.log" sleep:2.5 down:space sleep:0.1 up:space sleep:1.0 \
-        down:Right sleep:1.2 up:Right sleep:0.1 down:Escape up:Escape
+    R="$3/keys.jsonl"
+    python3 "$4/xkeys.py" "$3/keys.log" frame:$R:120 down:space sleep:0.05 up:space frame:$R:180 \
+        down:Right frame:$R:300 up:Right frame:$R:360 down:Escape up:Escape
     c=$?
     wait $pid
     w=$?

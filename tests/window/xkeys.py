@@ -4,12 +4,28 @@ library only), for the window test: the keys go through SDL's events like a play
 
   xkeys.py LOG STEP...   waits for "first frame presented" in LOG, then plays the steps in order:
                          down:KEYSYM, up:KEYSYM (X key names: space, Return, Right, a, ...),
-                         sleep:SECONDS
+                         sleep:SECONDS,
+                         frame:FILE:N (waits until the window's recording FILE has reached
+                         frame N, a multiple of 60: the window's own clock, however slow it runs)
 Exits 3 when libX11/libXtst cannot be loaded (the caller skips the check).
 """
 import ctypes
 import sys
 import time
+
+
+def wait_for_frame(path, n, timeout=180):
+    deadline = time.time() + timeout
+    marker = f"# frame {n}\n"
+    while time.time() < deadline:
+        try:
+            with open(path) as f:
+                if marker in f.read():
+                    return True
+        except OSError:
+            pass
+        time.sleep(0.05)
+    return False
 
 
 def main(log, steps):
@@ -44,6 +60,12 @@ def main(log, steps):
         what, _, arg = step.partition(":")
         if what == "sleep":
             time.sleep(float(arg))
+            continue
+        if what == "frame":
+            path, _, n = arg.rpartition(":")
+            if not wait_for_frame(path, int(n)):
+                print(f"FAIL: the window's recording never reached frame {n}")
+                return 1
             continue
         code = x11.XKeysymToKeycode(d, x11.XStringToKeysym(arg.encode()))
         if code == 0:
