@@ -1,5 +1,8 @@
 #pragma once
 // Registers every behaviour, bound method and tag of the game with the content loader.
+#include <set>
+#include <string>
+
 namespace game {
 
 void RegisterGame();
@@ -15,6 +18,8 @@ void RegisterWardrobe();
 void RegisterCharacter();
 void RegisterCombat();
 void RegisterObstacles();
+/// The type names of the track obstacles' behaviours (moving obstacles, gates, balls and zones).
+const std::set<std::string>& ObstacleBehaviours();
 void RegisterServices();
 void RegisterScenes();
 

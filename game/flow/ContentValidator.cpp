@@ -1,5 +1,6 @@
 #include "game/flow/ContentValidator.h"
 
+#include "game/GameModule.h"
 #include "game/SceneRefs.h"
 #include "game/combat/CannonController.h"
 #include "game/combat/CastleController.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -21,12 +23,29 @@ namespace fs = std::filesystem;
 // The least a castle must hold for the castle numbers and the finish to work.
 constexpr int kMinCastleParts = 10;
 constexpr int kMinBigCannons = 3;
+// The character's trigger tags that the track's pieces carry (pickups, beams, jumps, kill zones);
+// a template with one of these, or with an obstacle's behaviour, is meant to be met on a track.
+constexpr const char* kTrackTriggerTags[] = {"cannon",    "powerupTwo", "speedUpTemp", "Diamond",     "denge",
+                                             "shortJump", "die",        "fallDie",     "fallDieRight"};
 
 // Which file under templates/ declares each top-level template, and which scene file holds the
 // game controller.
 struct Sources {
     std::map<std::string, std::string> templateFile;
+    // The templates each top-level template copies in ("instance"), at any depth, by name.
+    std::map<std::string, std::set<std::string>> instances;
     std::string gameSetupFile = "scene";
+
+    static void CollectInstances(const nlohmann::json& o, std::set<std::string>& out) {
+        if (!o.is_object()) return;
+        if (auto it = o.find("instance"); it != o.end() && it->is_string()) {
+            const std::string ref = it->get<std::string>();
+            const std::string prefix = "template:";
+            out.insert(ref.rfind(prefix, 0) == 0 ? ref.substr(prefix.size()) : ref);
+        }
+        if (auto it = o.find("children"); it != o.end() && it->is_array())
+            for (const auto& c : *it) CollectInstances(c, out);
+    }
 
     void Read(const std::string& contentDir) {
         if (contentDir.empty()) return;
@@ -40,8 +59,10 @@ struct Sources {
                 const std::string file = (fs::path(sub) / e.path().filename()).string();
                 if (doc.contains("templates") && doc["templates"].is_array())
                     for (const auto& t : doc["templates"])
-                        if (t.is_object() && t.contains("name") && t["name"].is_string())
+                        if (t.is_object() && t.contains("name") && t["name"].is_string()) {
                             templateFile[t["name"].get<std::string>()] = file;
+                            CollectInstances(t, instances[t["name"].get<std::string>()]);
+                        }
                 if (doc.contains("objects") && doc["objects"].is_array())
                     for (const auto& o : doc["objects"])
                         if (o.is_object() && o.value("name", "") == "GameSetup") gameSetupFile = file;
@@ -61,6 +82,19 @@ bool HasTriggerTagged(const fx::GameObject* o, const std::string& tag) {
         if (HasTriggerTagged(c, tag)) return true;
     }
     return false;
+}
+
+// What makes a template a piece of the track: the first obstacle behaviour or track trigger tag
+// found in it, or empty.
+std::string TrackPieceKind(const fx::GameObject* o) {
+    for (const auto& b : o->behaviours())
+        if (game::ObstacleBehaviours().count(b->typeName())) return std::string("a ") + b->typeName();
+    const auto* col = o->Get<fx::Collider>();
+    for (const char* tag : kTrackTriggerTags)
+        if (o->CompareTag(tag) && col && col->isTrigger) return std::string("a \"") + tag + "\" trigger";
+    for (const fx::GameObject* c : o->children())
+        if (std::string k = TrackPieceKind(c); !k.empty()) return k;
+    return "";
 }
 
 void CollectTagged(const fx::GameObject* o, const std::string& tag, std::vector<const fx::GameObject*>& out) {
@@ -117,6 +151,31 @@ std::vector<std::string> ValidateContent(fx::Scene& scene, const std::string& co
                           " (must be 1 or 3)");
             if (!t->CompareTag("Map"))
                 fault(src.FileOf(t), where, "chunk in " + std::string(name) + " is not tagged \"Map\"");
+        }
+    }
+
+    // --- every obstacle, hazard and pickup template is met on some track: it is a pool's chunk or is
+    //     copied into one (at any depth). Needs the content files, which tell what copies what. ---
+    if (!src.instances.empty()) {
+        std::set<std::string> onTrack;
+        std::vector<std::string> todo;
+        for (const auto& [name, pool] : pools)
+            for (const fx::Obj& t : *pool)
+                if (t) todo.push_back(t->name());
+        while (!todo.empty()) {
+            const std::string n = todo.back();
+            todo.pop_back();
+            if (!onTrack.insert(n).second) continue;
+            if (auto it = src.instances.find(n); it != src.instances.end())
+                todo.insert(todo.end(), it->second.begin(), it->second.end());
+        }
+        for (const auto& [name, file] : src.templateFile) {
+            if (onTrack.count(name)) continue;
+            const fx::GameObject* t = scene.FindTemplate(name);
+            if (!t) continue;
+            if (const std::string kind = TrackPieceKind(t); !kind.empty())
+                fault(file, "/" + name,
+                      "carries " + kind + " but no chunk of any pool places it: it never appears on a track");
         }
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Checks, after loading, what the level build relies on and the loader cannot know: pools that are
 // not empty, chunks of forward scale 1 or 3 tagged "Map", end pieces with their "speedUp" and
-// "speedDown" trigger volumes, castles with their target children, parts and cannons.
+// "speedDown" trigger volumes, castles with their target children, parts and cannons, and (given
+// the content folder) that every obstacle, hazard and pickup template is placed by a pool's chunk.
 #include <string>
 #include <vector>
 

@@ -18,28 +18,40 @@
 #include "game/obstacles/iceCreamController.h"
 #include "platform/core/Registry.h"
 
+#include <set>
+#include <string>
+
 namespace game {
 
+namespace {
+
+// Every behaviour of the track obstacles, listed once: registered from here, and named for the
+// content validator, which checks that each template carrying one is placed on some track.
+template <class... T> struct Kinds {
+    static void Register() { (fx::Registry::Get().RegisterBehaviour<T>(), ...); }
+    static std::set<std::string> Names() { return {T::kTypeName...}; }
+};
+using MovingObstacles =
+    Kinds<HammerController, HammerLeftRightController, HammerUpDownController, WheelController,
+          PingPongController, SizerController, SpringController, BaltaController>;
+using GatesBallsAndZones =
+    Kinds<GateController, GateReceiverController, BallScalerController, BallTouchedController,
+          BallDontTouchController, DondurmaController, FireLavaController, iceCreamController>;
+
+} // namespace
+
 void RegisterObstacles() {
-    auto& r = fx::Registry::Get();
-    // Moving obstacles.
-    r.RegisterBehaviour<HammerController>();
-    r.RegisterBehaviour<HammerLeftRightController>();
-    r.RegisterBehaviour<HammerUpDownController>();
-    r.RegisterBehaviour<WheelController>();
-    r.RegisterBehaviour<PingPongController>();
-    r.RegisterBehaviour<SizerController>();
-    r.RegisterBehaviour<SpringController>();
-    r.RegisterBehaviour<BaltaController>();
-    // Gates, balls and hazard zones.
-    r.RegisterBehaviour<GateController>();
-    r.RegisterBehaviour<GateReceiverController>();
-    r.RegisterBehaviour<BallScalerController>();
-    r.RegisterBehaviour<BallTouchedController>();
-    r.RegisterBehaviour<BallDontTouchController>();
-    r.RegisterBehaviour<DondurmaController>();
-    r.RegisterBehaviour<FireLavaController>();
-    r.RegisterBehaviour<iceCreamController>();
+    MovingObstacles::Register();
+    GatesBallsAndZones::Register();
+}
+
+const std::set<std::string>& ObstacleBehaviours() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> n = MovingObstacles::Names();
+        n.merge(GatesBallsAndZones::Names());
+        return n;
+    }();
+    return names;
 }
 
 } // namespace game

@@ -33,7 +33,8 @@ struct Range {
     }
     /// Grows the character to `eggs` the way pickups do, then starts the run over a cannon pickup.
     void StartWithCannon(int eggs) {
-        while (ch->bombCount < eggs) ch->Count(1, false, false);
+        while (ch->bombCount < eggs)
+            ch->Count(1, false, false);
         Put("powerUpCannon", fx::Vec3(0, 0, 0.3f));
         const fx::Vec2 s = h.scene().screenSize;
         h.Tap(s.x * 0.5f, s.y * 0.62f);
@@ -64,13 +65,15 @@ TEST(Bullets, KillOneHitPointEnemiesWhateverTheCharactersSize) {
                 r.h.Frames(1);
                 bulletBlast = bulletBlast || r.Explosions(true) > 0;
             }
-            const std::string what = std::to_string(eggs) + " eggs, enemy " + std::to_string(ahead) + " ahead";
+            const std::string what =
+                std::to_string(eggs) + " eggs, enemy " + std::to_string(ahead) + " ahead";
             EXPECT_FALSE(enemy) << what << ": still alive after 2 s of shooting";
             EXPECT_TRUE(bulletBlast) << what;
             EXPECT_EQ(r.Explosions(false), 0) << what << ": no egg was thrown";
             EXPECT_EQ(r.ch->bombCount, eggs) << what << ": it never reached the character";
             EXPECT_LT(frame, 60) << what << ": one of the first bullets kills it";
-            EXPECT_EQ(r.h.scene().counters().sounds["explosion"], 0) << what << ": a bullet's blast is silent";
+            EXPECT_EQ(r.h.scene().counters().sounds["explosion"], 0)
+                << what << ": a bullet's blast is silent";
         }
     }
 }
@@ -85,16 +88,18 @@ TEST(Bullets, ExplosionDisarmsAnIceCreamAndCostsNothing) {
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(cone->CompareTag("gunExplodeDondurma"));
     ASSERT_GT(std::abs(cone->rotation().z), 0.1f) << "it starts leaning over the track";
-    for (int i = 0; i < 60 && !d->donce; ++i) r.h.Frames(1);
+    for (int i = 0; i < 60 && !d->donce; ++i)
+        r.h.Frames(1);
     ASSERT_TRUE(d->donce) << "a bullet's explosion hit it";
     r.h.Frames(10); // the 0.1 s turn
     EXPECT_NEAR(cone->rotation().z, 0.0f, 1e-3f) << "stood upright";
-        EXPECT_GT(cone->position().z - r.body->position().z, 2.0f) << "the character is still far from it";
+    EXPECT_GT(cone->position().z - r.body->position().z, 2.0f) << "the character is still far from it";
     EXPECT_EQ(r.ch->bombCount, 3) << "no egg lost to a bullet's hit";
     // Harmless from then on: the character walks through it (before the first chunk's pickups)
     // with the gun still firing.
     const int shots = r.h.scene().counters().haptics["GeneralInGame.Collect"];
-    for (int i = 0; i < 120 && r.body->position().z < cone->position().z + 1; ++i) r.h.Frames(1);
+    for (int i = 0; i < 120 && r.body->position().z < cone->position().z + 1; ++i)
+        r.h.Frames(1);
     EXPECT_GT(r.body->position().z, cone->position().z + 1) << "walked past it";
     EXPECT_GT(r.h.scene().counters().haptics["GeneralInGame.Collect"], shots) << "still shooting";
     EXPECT_EQ(r.ch->bombCount, 3);
@@ -114,7 +119,8 @@ TEST(Bullets, OnlyEggExplosionsAreHeard) {
             if (o->name() == "particleExplode" && !o->destroyed()) seen.insert(o);
     }
     ASSERT_GE(seen.size(), 2u) << "eggs thrown at the two groups";
-    EXPECT_EQ(r.h.scene().counters().sounds["explosion"], static_cast<int>(seen.size())) << "one sound per egg's blast";
+    EXPECT_EQ(r.h.scene().counters().sounds["explosion"], static_cast<int>(seen.size()))
+        << "one sound per egg's blast";
 }
 
 } // namespace

@@ -36,7 +36,8 @@ struct Track {
     /// Starts the run at `x`, the character grown to `eggs` the way pickups grow it.
     void Start(float x, int eggs = 3) {
         h.Frames(70); // the level is built and the start-up's input block is over
-        while (ch->bombCount < eggs) ch->Count(1, false, false);
+        while (ch->bombCount < eggs)
+            ch->Count(1, false, false);
         const fx::Vec2 s = h.scene().screenSize;
         h.Tap(s.x * 0.5f, s.y * 0.62f);
         h.Frames(1);
@@ -96,9 +97,12 @@ TEST(TrackVolumes, BeamThrowsTheCharacterOffAtTheLeanLimitWhateverItsSize) {
             float px = 270;
             for (float step : {0.0f, 60.0f, -60.0f + c.nudgePixels, 0.0f}) {
                 in.BeginFrame();
-                if (step == 0 && px == 270) in.PointerDown(fx::Vec2(px, 600));
-                else if (step == 0) in.PointerUp(fx::Vec2(px, 600));
-                else in.PointerMove(fx::Vec2(px += step, 600));
+                if (step == 0 && px == 270)
+                    in.PointerDown(fx::Vec2(px, 600));
+                else if (step == 0)
+                    in.PointerUp(fx::Vec2(px, 600));
+                else
+                    in.PointerMove(fx::Vec2(px += step, 600));
                 t.h.host().Frame(1.0 / 60.0);
             }
         }
@@ -169,7 +173,8 @@ TEST(TrackVolumes, DropBesideTheBeamCatchesACharacterThatLeavesItSideways) {
             t.Put("balanceBeam", fx::Vec3(0, 0, 6));
             t.Start(0, eggs);
             // Past the drops' start (4.5), before the lean left to itself reaches the limit.
-            for (int i = 0; i < 240 && t.body->position().z < 5.0f; ++i) t.h.Frames(1);
+            for (int i = 0; i < 240 && t.body->position().z < 5.0f; ++i)
+                t.h.Frames(1);
             ASSERT_TRUE(t.ch->denge);
             ASSERT_FALSE(t.ch->droppingDown);
             // Upright, with the feet off the beam's edge (0.3 from its centre), as a shove would leave it.

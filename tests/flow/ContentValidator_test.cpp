@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +35,74 @@ TEST(ContentValidator, ShippedContentPasses) {
         for (const fx::Obj& t : *pool)
             lengths.insert(t->localScale().z);
         EXPECT_EQ(lengths, (std::set<float>{1, 3}));
+    }
+}
+
+TEST(ContentValidator, RefusesPoolsThatLeaveAnObstacleOffEveryTrack) {
+    // The shipped content with chunks taken out of the pools: what only they placed is refused, and
+    // so is each chunk itself, which no pool places any more.
+    struct Case {
+        std::vector<std::string> dropped; // chunks taken out of every pool
+        std::vector<std::string> refused; // "file: /template: ..." beginnings expected
+    };
+    const Case cases[] = {
+        {{"l4_short1_pillars", "l5_short1_arch", "l6_short1_curbs"},
+         {"templates/obstacles.json: /ballZone: carries a BallDontTouchController",
+          "templates/chunks_level4.json: /l4_short1_pillars: carries",
+          "templates/chunks_level5.json: /l5_short1_arch: carries",
+          "templates/chunks_level6.json: /l6_short1_curbs: carries"}},
+        {{"l2_long3_pillars", "l5_long3_pillars"},
+         {"templates/obstacles.json: /iceCream: carries a DondurmaController",
+          "templates/obstacles.json: /hammerUpDown: carries a HammerUpDownController",
+          "templates/chunks_level2.json: /l2_long3_pillars: carries",
+          "templates/chunks_level5.json: /l5_long3_pillars: carries"}},
+        // The ball zone is also in level5Maps and level6Maps: one chunk less leaves it on a track.
+        {{"l4_short1_pillars"}, {"templates/chunks_level4.json: /l4_short1_pillars: carries"}},
+    };
+    const fs::path shipped = fs::path(FENDRIX_SOURCE_DIR) / "content";
+    for (const Case& c : cases) {
+        const fs::path dir =
+            fs::temp_directory_path() / ("fendrix_validator_pools_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::copy(shipped, dir, fs::copy_options::recursive);
+        const fs::path game = dir / "scene" / "00_game.json";
+        std::string text;
+        {
+            std::ifstream in(game);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        for (const std::string& chunk : c.dropped) {
+            const std::string ref = "\"template:" + chunk + "\"";
+            const std::size_t at = text.find(ref);
+            ASSERT_NE(at, std::string::npos) << chunk << " is not in a pool";
+            // Drop the entry and the comma that joins it to the next one (or the one before it).
+            std::size_t begin = at, end = at + ref.size();
+            const std::size_t next = text.find_first_not_of(" \n", end);
+            const std::size_t before = text.find_last_not_of(" \n", at - 1);
+            if (text[next] == ',')
+                end = next + 1;
+            else if (text[before] == ',')
+                begin = before;
+            text.erase(begin, end - begin);
+            ASSERT_EQ(text.find(ref), std::string::npos) << chunk << " in two pools";
+        }
+        std::ofstream(game) << text;
+
+        game::RegisterGame();
+        fx::Scene scene;
+        fx::ContentLoader loader(scene);
+        ASSERT_TRUE(loader.LoadDirectory(dir.string())) << loader.ErrorText();
+        const std::vector<std::string> out = ValidateContent(scene, dir.string());
+        fs::remove_all(dir);
+        EXPECT_EQ(out.size(), c.refused.size()) << ::testing::PrintToString(out);
+        for (const std::string& want : c.refused) {
+            bool found = false;
+            for (const std::string& m : out) found = found || m.rfind(want, 0) == 0;
+            EXPECT_TRUE(found) << "no message beginning \"" << want << "\" in "
+                               << ::testing::PrintToString(out);
+        }
+        for (const std::string& m : out)
+            EXPECT_NE(m.find("never appears on a track"), std::string::npos) << m;
     }
 }
 
