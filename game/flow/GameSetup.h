@@ -84,6 +84,10 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     // --- level end ---
     fx::Obj failScreen, blackFilter, gameFinishObj, resultText, claimNonVideoObj, claimNonVideoText,
         claimText, powerMultText, manKillMultText, levelText, castle1Obj, castle2Obj, castle3Obj, adNotReady;
+    /// The skip offer of the win/not-cleared screen: shown when the castle was not cleared, hidden
+    /// on a win (there it would skip a castle never played and drop the win's coins). The fail
+    /// screen carries its own.
+    fx::Obj skipButton;
 
     // --- wardrobe ---
     fx::Obj clothRewardObj, clothProgess, clothProgressText, getCloth, skipCloth, okCloth, myClothsGO,
@@ -196,6 +200,7 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
         v("castle2Obj", castle2Obj);
         v("castle3Obj", castle3Obj);
         v("adNotReady", adNotReady);
+        v("skipButton", skipButton);
         v("clothRewardObj", clothRewardObj);
         v("clothProgess", clothProgess);
         v("clothProgressText", clothProgressText);

@@ -208,6 +208,13 @@ void GameSetup::GenerateWorld() {
     game::SetActive(settingsButton, true, kWho, "settingsButton");
     if (fx::UIElement* e = game::UiOf(eggCounter, kWho, "eggCounter"))
         e->anchoredPosition = fx::Vec2(68, -20);
+    // Whatever screen led here (an end screen hides the castle number, the wardrobe the counters),
+    // the start screen shows the egg counter and the castle number, with no panel left open.
+    game::SetActive(eggCounter, true, kWho, "eggCounter");
+    game::SetActive(levelShower, true, kWho, "levelShower");
+    game::SetActive(myClothsGO, false, kWho, "myClothsGO");
+    game::SetActive(backButton, false, kWho, "backButton");
+    game::SetActive(settings, false, kWho, "settings");
     game::SetActive(blackFilter, false, kWho, "blackFilter");
     game::SetActive(failScreen, false, kWho, "failScreen");
     game::SetActive(gameFinishObj, false, kWho, "gameFinishObj");

@@ -110,8 +110,10 @@ void GameSetup::EndGame(bool onStart) {
     // 3-4. Castle icons and the castle number.
     ShowCastleProgress();
 
-    // 5. The end screen.
+    // 5. The end screen. The castle number at the top already counts the next castle after a
+    //    win: it stays hidden while this castle's result is up (the next build shows it again).
     if (!onStart) {
+        game::SetActive(levelShower, false, kWho, "levelShower");
         if (gameDied) {
             game::SetActive(blackFilter, true, kWho, "blackFilter");
             PopUp(failScreen, "failScreen");
@@ -121,12 +123,14 @@ void GameSetup::EndGame(bool onStart) {
             PopUp(gameFinishObj, "gameFinishObj");
             game::SetText(resultText, "AWESOME!", kWho, "resultText");
             game::PlaySound(win, kWho, "win");
+            game::SetActive(skipButton, false, kWho, "skipButton");
             if (claimNonVideoObj) claimNonVideoObj->setLocalScale(fx::Vec3(0));
             FillRewardTexts(20, "CLAIM ");
             StartCoroutine(NonVideoCor());
         }
         if (!won && !gameDied) {
             game::PlaySound(loose, kWho, "loose");
+            game::SetActive(skipButton, true, kWho, "skipButton");
             game::SetActive(blackFilter, true, kWho, "blackFilter");
             PopUp(gameFinishObj, "gameFinishObj");
             const int left = castleEnemyCount - (ch ? ch->castlePlayerEnemyKill : 0);

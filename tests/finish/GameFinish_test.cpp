@@ -220,7 +220,9 @@ TEST(GameFinish, AnAdvertRewardWithNoAdvertShownChangesNothing) {
     EXPECT_EQ(g.gs->myCoin, coins);
     EXPECT_TRUE(g.gs->gameFinishObj->activeSelf()) << "the end screen waits for a claim";
     const int base = g.gs->baseLevel;
-    g.h.Press("skipButton");
+    // A win offers no skip; the skip's advert path is the same from the other end screens.
+    EXPECT_EQ(g.h.Find("skipButton"), nullptr);
+    g.gs->Skip();
     g.h.Frames(30);
     EXPECT_EQ(g.Ads("ShowSkip"), 1);
     EXPECT_EQ(g.gs->baseLevel, base) << "the skip waits for its advert";

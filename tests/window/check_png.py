@@ -234,7 +234,7 @@ def cmd_start(shot, dump_path, content_dir):
 
 def cmd_settings(shot, baseline, dump_path):
     img, base, dump = read_png(shot), read_png(baseline), load_dump(dump_path)
-    panel = ui_rect(dump, "settings")
+    panel = ui_rect(dump, "settingsPanel")
     frac, _ = share(img.pixels(panel, step=2), dark_panel)
     before, _ = share(base.pixels(panel, step=2), dark_panel)
     check(frac >= 0.5 and before < 0.3,
