@@ -1,10 +1,12 @@
 #include "app/Autoplay.h"
 
 #include "game/character/MyCharacterController.h"
+#include "game/combat/CannonBall.h"
 #include "game/flow/GameSetup.h"
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/LocalAds.h"
 #include "platform/ui/UIElement.h"
 
@@ -32,6 +34,14 @@ constexpr float kMargin = 0.25f;
 constexpr std::array<float, 9> kLanes{-2.2f, -1.65f, -1.1f, -0.55f, 0.0f, 0.55f, 1.1f, 1.65f, 2.2f};
 constexpr const char* kHazardTags[] = {"die", "fallDie", "fallDieRight", "wall", "obstacle"};
 constexpr const char* kPickupTags[] = {"Bomb", "powerupTwo", "cannon", "Diamond"};
+// The castle run-up: cannon balls roll down the track at the runner, which runs at 14 units per
+// second; the bot watches them from further away and heads for the middle for the blast.
+constexpr float kRunUpSpeed = 14.0f;
+constexpr float kBallLookAhead = 30.0f;
+constexpr float kBallRadius = 0.4f;
+constexpr float kCentrePull = 0.4f;
+// The shop sells eggs at the start up to 15.
+constexpr int kMostStartEggs = 14;
 
 bool Shown(const fx::Obj& o) {
     return o && o->activeInHierarchy();
@@ -149,8 +159,15 @@ void Autoplay::BeforeFrame(std::uint64_t frame) {
     if (up && !screenUp_) {
         ++played_;
         const auto* result = gs_->resultText ? gs_->resultText->Get<fx::UIElement>() : nullptr;
-        if (finish && !fail && result && result->text.text == "AWESOME!") ++won_;
+        const bool won = finish && !fail && result && result->text.text == "AWESOME!";
+        if (won) ++won_;
         pressedOnScreen_ = false;
+        run_.won = won;
+        run_.died = fail;
+        run_.killed = ch_->castlePlayerEnemyKill;
+        run_.screenFrame = frame;
+        runs_.push_back(run_);
+        running_ = false;
     }
     screenUp_ = up;
     if (up) {
@@ -176,9 +193,16 @@ void Autoplay::BeforeFrame(std::uint64_t frame) {
             Release();
             return;
         }
-        if (!gs_->inputBlock && frame >= 60) TapOffUi(frame);
+        if (gs_->inputBlock || frame < 60) return;
+        // Coins go on more eggs at the start while they last: the castles want eggs.
+        const int eggPrice = ch_->startBombCount * 2000 - 4000;
+        if (ch_->startBombCount <= kMostStartEggs && gs_->myCoin > eggPrice &&
+            PressElement("startBombCountButton", frame))
+            return;
+        TapOffUi(frame);
         return;
     }
+    Watch(frame);
     if (!gs_->gameStarted || gs_->gameDied || ch_->saveTheGirl) {
         Release();
         return;
@@ -192,6 +216,33 @@ void Autoplay::BeforeFrame(std::uint64_t frame) {
         return;
     }
     Steer(frame);
+}
+
+void Autoplay::Watch(std::uint64_t frame) {
+    if (gs_->gameStarted && !running_) {
+        running_ = true;
+        blasted_ = false;
+        runUpEggs_ = -1;
+        run_ = CastleRun{};
+        run_.level = gs_->level;
+        run_.baseLevel = gs_->baseLevel;
+        run_.castleLevel = gs_->castleLevel;
+        run_.parts = gs_->castleEnemyCount;
+        run_.startFrame = frame;
+    }
+    if (!running_) return;
+    if (ch_->force && !ch_->jump && runUpEggs_ < 0) {
+        runUpEggs_ = ch_->bombCount;
+        run_.runUpFrame = frame;
+    }
+    if (ch_->jump && runUpEggs_ >= 0 && run_.eggsLostInRunUp == 0)
+        run_.eggsLostInRunUp = std::max(0, runUpEggs_ - ch_->bombCount);
+    if (ch_->bombed && !blasted_) {
+        blasted_ = true;
+        run_.eggsAtBlast = ch_->bombCount;
+        run_.blastFrame = frame;
+        run_.power = ch_->power;
+    }
 }
 
 void Autoplay::TapPowerBar(std::uint64_t frame) {
@@ -232,7 +283,7 @@ void Autoplay::Steer(std::uint64_t frame) {
         dx = std::clamp(RollDegrees(ch_->go()) / kBeamDegreesPerPixel, -kMaxBeamPixelsPerFrame,
                         kMaxBeamPixelsPerFrame);
     } else {
-        if (frame >= nextLaneFrame_) {
+        if (frame >= nextLaneFrame_ || ch_->force) {
             targetX_ = ChooseLane();
             nextLaneFrame_ = frame + kLaneEveryFrames;
         }
@@ -268,6 +319,26 @@ float Autoplay::ChooseLane() const {
             for (std::size_t i = 0; i < kLanes.size(); ++i)
                 score[i] += 2.0f * near * std::max(0.0f, 1.0f - std::fabs(kLanes[i] - e.x));
         }
+    if (ch_->force) {
+        // In the run-up: out of the way of each ball where it will cross the runner's line, then
+        // back to the middle, where the blast reaches the most of the castle.
+        for (std::size_t i = 0; i < kLanes.size(); ++i)
+            score[i] -= kCentrePull * std::fabs(kLanes[i]);
+        for (CannonBall* b : scene_.FindObjectsOfType<CannonBall>()) {
+            const fx::GameObject& o = b->go();
+            const fx::Vec3 at = o.position();
+            const float dz = at.z - p.z;
+            if (dz < -1.0f || dz > kBallLookAhead) continue;
+            const auto* rb = o.Get<fx::Rigidbody>();
+            const fx::Vec3 v = rb ? rb->velocity() : fx::Vec3(0);
+            const float closing = std::max(kRunUpSpeed - v.z, 1.0f);
+            const float x = at.x + v.x * std::max(dz, 0.0f) / closing;
+            const float reach = kBallRadius + kCharacterHalfWidth + kMargin;
+            const float urgency = 1.0f + (kBallLookAhead - std::max(dz, 0.0f)) / kBallLookAhead;
+            for (std::size_t i = 0; i < kLanes.size(); ++i)
+                if (std::fabs(kLanes[i] - x) < reach) score[i] -= 10.0f * urgency;
+        }
+    }
     std::size_t best = 0;
     for (std::size_t i = 1; i < kLanes.size(); ++i)
         if (score[i] > score[best]) best = i;

@@ -17,6 +17,7 @@ struct SimOptions {
     int frames = 600;
     int dumpEvery = 0;
     bool autoplay = false;
+    bool castleLog = false; // with autoplay: one line per castle played, to stderr
 };
 
 struct WindowRun {

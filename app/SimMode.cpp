@@ -106,6 +106,13 @@ int RunSim(const SimOptions& o) {
     }
     if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
     if (dump) dump->flush();
+    if (bot && o.castleLog)
+        for (const CastleRun& c : bot->castles())
+            std::cerr << "castle " << c.baseLevel << " level " << c.level << " castleLevel " << c.castleLevel
+                      << " parts " << c.parts << " eggsAtBlast " << c.eggsAtBlast << " power " << c.power
+                      << " killed " << c.killed << " runUpLoss " << c.eggsLostInRunUp << " result "
+                      << (c.won ? "won" : c.died ? "died" : "notCleared") << " frames " << c.startFrame << " "
+                      << c.runUpFrame << " " << c.blastFrame << " " << c.screenFrame << "\n";
     if (bot)
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
                   << bot->castlesWon() << "\n";
