@@ -11,7 +11,7 @@ struct CommonOptions {
 };
 
 struct SimOptions {
-    std::string prefsPath, dataDir, contentDir, scriptPath, dumpPath;
+    std::string prefsPath, dataDir, contentDir, scriptPath, dumpPath, recordPath;
     std::string screen = "540x960";
     std::uint64_t seed = 1;
     int frames = 600;

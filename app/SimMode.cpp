@@ -8,8 +8,10 @@
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/host/Script.h"
+#include "platform/host/ScriptRecorder.h"
 #include "platform/host/StateDump.h"
 #include "platform/physics/PhysicsBench.h"
+#include "platform/services/LocalAds.h"
 #include "platform/storage/DataDir.h"
 #include "platform/ui/UIElement.h"
 
@@ -94,8 +96,18 @@ int RunSim(const SimOptions& o) {
     fx::Scene& scene = host.scene();
     std::unique_ptr<Autoplay> bot;
     if (o.autoplay) bot = std::make_unique<Autoplay>(host);
+    // A recording of the input (the bot's too), replayable in the window with the same seed.
+    fx::ScriptRecorder recorder;
+    std::uint64_t frameNow = 0;
+    if (!o.recordPath.empty()) {
+        if (!recorder.Open(o.recordPath, o.seed, "", err)) return Fail(err);
+        scene.input().SetObserver(&recorder);
+        host.ads().SetResolveObserver([&](fx::AdOutcome a) { recorder.OnAd(a, frameNow); });
+    }
     int ran = 0;
     for (int f = 0; f < o.frames; ++f) {
+        frameNow = static_cast<std::uint64_t>(f);
+        recorder.SetFrame(frameNow);
         scene.input().BeginFrame();
         if (!script.Apply(static_cast<std::uint64_t>(f), host, err)) return Fail(err);
         if (bot) bot->BeforeFrame(static_cast<std::uint64_t>(f));
@@ -106,6 +118,10 @@ int RunSim(const SimOptions& o) {
     }
     if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
     if (dump) dump->flush();
+    if (recorder.isOpen()) {
+        scene.input().SetObserver(nullptr);
+        recorder.Finish(static_cast<std::uint64_t>(ran));
+    }
     if (bot && o.castleLog)
         for (const CastleRun& c : bot->castles())
             std::cerr << "castle " << c.baseLevel << " level " << c.level << " castleLevel " << c.castleLevel

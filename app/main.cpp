@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     simCmd->add_option("--screen", sim.screen, "Screen size in pixels, WxH (default 540x960)");
     simCmd->add_option("--script", sim.scriptPath, "Input script, JSON lines");
     simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play");
+    simCmd->add_option("--record", sim.recordPath,
+                       "Write the input of the run (the bot's too) as a script that replays it");
     simCmd->add_flag("--castles", sim.castleLog,
                      "With --autoplay: one line per castle played (eggs at the blast, kills, result) to stderr");
     simCmd->add_option("--dump", sim.dumpPath, "Write the state after the last frame as JSON to FILE, or - for stdout");

@@ -823,9 +823,13 @@ void Scene::ProcessDestroys() {
     // OnDestroy may destroy more; those go in the same pass.
     std::size_t guard = 0;
     while (!destroyNow_.empty() && guard++ < 16) {
-        std::vector<GameObject*> batch;
-        batch.swap(destroyNow_);
-        for (GameObject* o : batch) DestroyNow(o);
+        // Held by handle: an object queued after its parent (or other ancestor) is freed with it.
+        std::vector<Obj> batch;
+        batch.reserve(destroyNow_.size());
+        for (GameObject* o : destroyNow_) batch.push_back(o->handle());
+        destroyNow_.clear();
+        for (const Obj& h : batch)
+            if (GameObject* o = h.get()) DestroyNow(o);
     }
     if (behavioursDirty_) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());

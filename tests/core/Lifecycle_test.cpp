@@ -120,6 +120,26 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameWithChildren) {
     EXPECT_EQ(scene.Find("kid"), nullptr);
 }
 
+// A child destroyed in the same frame as its parent, queued after it (two delayed removals that fall
+// due together, as the castle blast schedules for a castle enemy and its body), goes once, with it.
+TEST_F(LifecycleTest, ParentAndChildDestroyedInTheSameFrameGoOnce) {
+    GameObject* root = scene.CreateObject("root");
+    GameObject* mid = scene.CreateObject("mid", root);
+    GameObject* kid = scene.CreateObject("kid", mid);
+    for (GameObject* o : {root, mid, kid}) o->AddBehaviour<Probe>();
+    // No handle is kept here: a kept one would keep the object's memory alive and hide a use after free.
+    scene.Frame(1.0 / 60);
+    calls.clear();
+    scene.Destroy(root, 0.1f);
+    scene.Destroy(kid, 0.1f);
+    for (int i = 0; i < 8; ++i) scene.Frame(1.0 / 60);
+    std::vector<std::string> gone;
+    for (const std::string& c : calls)
+        if (c.find("OnDestroy") != std::string::npos) gone.push_back(c);
+    EXPECT_EQ(gone, (std::vector<std::string>{"root.OnDestroy", "mid.OnDestroy", "kid.OnDestroy"}));
+    EXPECT_EQ(scene.Find("kid"), nullptr);
+}
+
 TEST_F(LifecycleTest, NeverActivatedObjectGetsNoOnDestroy) {
     GameObject* a = scene.CreateObject("a");
     a->SetActive(false);
