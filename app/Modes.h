@@ -25,6 +25,7 @@ struct WindowRun {
     std::string recordPath, dumpPath, virtualPadPath;
     int frames = -1;
     bool debugOverlay = false;
+    bool perItemDraw = false;
 };
 
 int RunSim(const SimOptions& o);
@@ -36,6 +37,9 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w);
 extern int gArgc;
 extern char** gArgv;
 int RunPhysicsBenchCommand(bool ghost, int frames);
+/// `fendrix bench render`: the render benchmark in a window (in `fendrix`, it starts
+/// `fendrix-window` like RunWindowMode).
+int RunRenderBenchCommand(const CommonOptions& o, int frames);
 bool DisplayAvailable();
 /// The built-in content folder: FENDRIX_CONTENT when set, else the installed share/fendrix/content
 /// beside the executable's bin/, else the source tree's content/ (a build that is not installed).

@@ -11,6 +11,10 @@
 
 namespace app {
 
+int RunRenderBenchCommand(const CommonOptions& o, int) {
+    return RunWindowMode(o, WindowRun{});
+}
+
 int RunWindowMode(const CommonOptions&, const WindowRun&) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -19,7 +23,8 @@ int RunWindowMode(const CommonOptions&, const WindowRun&) {
     std::vector<char*> args;
     std::string path = window.string();
     args.push_back(path.data());
-    for (int i = 1; i < gArgc; ++i) args.push_back(gArgv[i]);
+    for (int i = 1; i < gArgc; ++i)
+        args.push_back(gArgv[i]);
     args.push_back(nullptr);
     ::execv(path.c_str(), args.data());
     std::cerr << "fendrix: cannot start " << path << ": " << std::strerror(errno)

@@ -46,7 +46,25 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.dumpPath = w.dumpPath;
     wo.virtualPadPath = w.virtualPadPath;
     wo.fontPath = InstalledDataDir().empty() ? "" : InstalledDataDir() + "/fonts/DejaVuSans-Bold.ttf";
+    wo.perItemDraw = w.perItemDraw;
     return fx::RunWindow(host, wo);
+}
+
+int RunRenderBenchCommand(const CommonOptions& o, int frames) {
+    // A fresh in-memory store and no data folder: every run draws the same first level.
+    fx::HostOptions ho;
+    ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    ho.seed = o.seed;
+    ho.registerGame = game::RegisterGame;
+    fx::Host host;
+    std::string err;
+    if (!host.Start(ho, err)) {
+        std::cerr << "fendrix: the content is broken:\n" << err;
+        return 2;
+    }
+    fx::WindowOptions wo;
+    wo.benchFrames = frames;
+    return fx::RunRenderBench(host, wo);
 }
 
 } // namespace app

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     app.add_option("--virtual-gamepad", win.virtualPadPath,
                    "Testing aid: a virtual gamepad that plays the button and axis steps of FILE (JSON lines)")
         ->check(CLI::ExistingFile);
+    app.add_flag("--per-item-draw", win.perItemDraw, "Draw every mesh with a call of its own (the old renderer path)");
 
     auto* simCmd = app.add_subcommand("sim", "Run the game headless at 1/60 s per frame");
     simCmd->add_option("--prefs", sim.prefsPath, "Prefs store, an SQLite file (default: a fresh in-memory store)");
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     auto* physCmd = benchCmd->add_subcommand("physics", "The reference physics scene");
     physCmd->add_flag("--ghost-runner", ghost, "The runner only touches triggers");
     physCmd->add_option("--frames", benchFrames, "Frames to run (default 3600)")->check(CLI::PositiveNumber);
+    int renderFrames = 300;
+    auto* renderCmd = benchCmd->add_subcommand("render", "Scene drawing, instanced and per item, in a window");
+    renderCmd->add_option("--frames", renderFrames, "Game frames drawn with each path (default 300)")
+        ->check(CLI::PositiveNumber);
     benchCmd->require_subcommand(1);
 
     try {
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
     if (*simCmd) return app::RunSim(sim);
     if (*demoCmd) return app::RunDemo(common);
     if (*physCmd) return app::RunPhysicsBenchCommand(ghost, benchFrames);
+    if (*renderCmd) return app::RunRenderBenchCommand(common, renderFrames);
     if (!win.screenshotPath.empty()) return app::RunWindowMode(common, win);
     if (app::DisplayAvailable()) return app::RunWindowMode(common, win);
     std::cerr << "No display: playing the headless demo instead of opening a window.\n";

@@ -17,6 +17,13 @@ echo "== physics reference scene"
 "$bin" bench physics
 "$bin" bench physics --ghost-runner
 
+echo "== renderer: a running level drawn instanced and per item, side by side (540x960)"
+if command -v xvfb-run >/dev/null 2>&1; then
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" "$bin" bench render 2>/dev/null
+else
+    echo "skipped: no xvfb-run (scripts/setup.sh installs it)"
+fi
+
 echo "== start-up: fendrix sim --frames 1 (10 runs, ms)"
 for i in $(seq 10); do
     s=$(date +%s%N); "$bin" sim --frames 1 >/dev/null; e=$(date +%s%N)

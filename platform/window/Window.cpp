@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,12 @@ double MillisSinceProcessStart() {
         }
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - gLoadedAt).count();
+}
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double ThreadCpuMs() {
@@ -148,7 +155,13 @@ bool LoadPadSteps(const std::string& path, std::vector<PadStep>& out, std::strin
 struct FrameStats {
     long frames = 0;
     double gameCpuMs = 0, gameCpuMax = 0, renderMs = 0, renderMax = 0, uiMs = 0;
-    void Add(double game, double render, double ui) {
+    long drawCalls = 0, instances = 0, uiDrawCalls = 0;
+    int drawCallsMax = 0;
+    void Add(double game, double render, double ui, const RenderStats& r, int uiCalls) {
+        drawCalls += r.drawCalls;
+        instances += r.instances;
+        uiDrawCalls += uiCalls;
+        drawCallsMax = std::max(drawCallsMax, r.drawCalls + uiCalls);
         uiMs += ui;
         ++frames;
         gameCpuMs += game;
@@ -192,6 +205,7 @@ struct WindowRun {
     Vec2 upPendingAt{0};
     bool quit = false;
     FrameStats stats;
+    int lastUiDrawCalls = 0; // ImGui's calls of the previous frame (this frame's are not built yet)
 
     WindowRun(Host& h, const WindowOptions& o) : host(h), opts(o), screenshot(!o.screenshotPath.empty()) {}
     ~WindowRun() {
@@ -224,7 +238,18 @@ struct WindowRun {
     void DrawOverlay(double frameMs);
     bool WriteScreenshot(const Viewport& vp);
     int Run();
+    int RunBench();
 };
+
+// Draw calls Dear ImGui makes for this frame's draw data (the game's UI and the window's panels).
+int ImGuiDrawCalls() {
+    const ImDrawData* d = ImGui::GetDrawData();
+    int n = 0;
+    if (d)
+        for (int i = 0; i < d->CmdListsCount; ++i)
+            n += d->CmdLists[i]->CmdBuffer.Size;
+    return n;
+}
 
 bool WindowRun::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -269,6 +294,7 @@ bool WindowRun::Open(std::string& error) {
         error = "cannot start Dear ImGui's SDL/OpenGL backends";
         return false;
     }
+    renderer->SetDrawPath(opts.perItemDraw ? DrawPath::PerItem : DrawPath::Instanced);
     return renderer->Init(error);
 }
 
@@ -556,8 +582,12 @@ void WindowRun::DrawOverlay(double frameMs) {
                 stats.uiMs / n);
     ImGui::Text("frame #%llu  time %.2f s  timeScale %.2f", static_cast<unsigned long long>(sc.frameCount()),
                 sc.time(), double(sc.timeScale));
-    ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), renderer->stats().drawn,
-                renderer->stats().culled, painter.drawnCount());
+    const RenderStats& rs = renderer->stats();
+    ImGui::Text("objects %zu  meshes %d (culled %d)  ui %d", sc.objectCount(), rs.drawn, rs.culled,
+                painter.drawnCount());
+    ImGui::Text("draw calls %d (scene %d, UI %d)  instances %d%s", rs.drawCalls + lastUiDrawCalls,
+                rs.drawCalls, lastUiDrawCalls, rs.instances,
+                renderer->drawPath() == DrawPath::PerItem ? "  per item" : "");
     ImGui::Text("tweens %zu  sequences %zu", sc.liveTweens(), sc.liveSequences());
     if (PhysicsWorld* pw = PhysicsOf(sc))
         ImGui::Text("physics bodies %d  shapes drawn %d", pw->bodyCount(), renderer->stats().shapes);
@@ -686,6 +716,7 @@ int WindowRun::Run() {
         DrawOverlay(frameMs);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        lastUiDrawCalls = ImGuiDrawCalls();
 
         const bool lastShot = screenshot && frame + 1 >= std::uint64_t(opts.frames);
         double shotMs = 0; // reading back and encoding the picture is not drawing
@@ -706,7 +737,7 @@ int WindowRun::Run() {
             std::fprintf(stderr, "first frame presented after %.0f ms\n", MillisSinceProcessStart());
         }
         if (!paused) {
-            stats.Add(gameMs, renderMs, uiMs);
+            stats.Add(gameMs, renderMs, uiMs, renderer->stats(), lastUiDrawCalls);
             ++frame;
         }
         if (lastShot) break;
@@ -738,11 +769,92 @@ int WindowRun::Run() {
         const double n = double(stats.frames);
         std::fprintf(stderr,
                      "window: %ld frames; game CPU %.3f ms/frame (max %.3f); "
-                     "render %.2f ms/frame (max %.2f, UI layout and draw lists %.2f)\n",
+                     "render %.2f ms/frame (max %.2f, UI layout and draw lists %.2f); "
+                     "draw calls %.1f/frame (scene %.1f, UI %.1f, max %d), instances %.1f/frame%s\n",
                      stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax,
-                     stats.uiMs / n);
+                     stats.uiMs / n, double(stats.drawCalls + stats.uiDrawCalls) / n,
+                     double(stats.drawCalls) / n, double(stats.uiDrawCalls) / n, stats.drawCallsMax,
+                     double(stats.instances) / n,
+                     renderer->drawPath() == DrawPath::PerItem ? " (per item)" : "");
     }
     return quit && screenshot ? 1 : 0;
+}
+
+int WindowRun::RunBench() {
+    std::string error;
+    if (!Open(error)) {
+        LogWarning("window: " + error);
+        return 1;
+    }
+    Scene& sc = host.scene();
+    Vec2 pointScale(1);
+    const Viewport vp = CurrentViewport(pointScale);
+    sc.screenSize = Vec2(float(vp.width), float(vp.height));
+    sc.safeArea = Vec4(0, 0, float(vp.width), float(vp.height));
+    auto frame = [&](int f) {
+        sc.input().BeginFrame();
+        // The starting tap, on the empty track below the start screen once its first second is over.
+        if (f == 72) sc.input().PointerDown(Vec2(float(vp.width) / 2, float(vp.height) * 0.625f));
+        if (f == 76) sc.input().PointerUp(Vec2(float(vp.width) / 2, float(vp.height) * 0.625f));
+        host.Frame(1.0 / 60.0);
+    };
+    constexpr int kWarmFrames = 180; // three seconds: the run has started and the track streams by
+    for (int f = 0; f < kWarmFrames; ++f)
+        frame(f);
+
+    struct PathRun {
+        DrawPath path;
+        const char* name;
+        std::vector<double> ms, cpu; // wall time; processor time of all the process's threads
+        long drawCalls = 0, instances = 0, drawn = 0;
+    };
+    std::array<PathRun, 2> runs{PathRun{DrawPath::Instanced, "instanced", {}},
+                                PathRun{DrawPath::PerItem, "per item", {}}};
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < opts.benchFrames; ++i) {
+        frame(kWarmFrames + i);
+        objects = sc.AllObjects();
+        for (int k = 0; k < 2; ++k) {
+            PathRun& r = runs[std::size_t((i + k) % 2)]; // alternate which path goes first
+            renderer->SetDrawPath(r.path);
+            glViewport(0, 0, vp.width, vp.height);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glFinish();
+            auto t0 = Clock::now();
+            const double c0 = ProcessCpuMs();
+            renderer->Render(sc, objects, vp, false);
+            glFinish();
+            r.cpu.push_back(ProcessCpuMs() - c0);
+            r.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            r.drawCalls += renderer->stats().drawCalls;
+            r.instances += renderer->stats().instances;
+            r.drawn += renderer->stats().drawn;
+        }
+        SDL_GL_SwapWindow(window);
+        SDL_PumpEvents();
+    }
+    const char* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf(
+        "render bench: %d game frames of a running level at %dx%d on %s, scene only (no UI), to glFinish\n",
+        opts.benchFrames, vp.width, vp.height, gl ? gl : "?");
+    double medians[2] = {0, 0}, cpuMedians[2] = {0, 0};
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        PathRun& r = runs[k];
+        std::sort(r.ms.begin(), r.ms.end());
+        std::sort(r.cpu.begin(), r.cpu.end());
+        medians[k] = r.ms[r.ms.size() / 2];
+        cpuMedians[k] = r.cpu[r.cpu.size() / 2];
+        const double n = double(r.ms.size());
+        std::printf("  %-9s ms per frame: median %.3f, min %.3f, max %.3f; processor ms (all threads) median "
+                    "%.3f; draw calls %.1f, instances %.1f, meshes %.1f per frame\n",
+                    r.name, medians[k], r.ms.front(), r.ms.back(), cpuMedians[k], double(r.drawCalls) / n,
+                    double(r.instances) / n, double(r.drawn) / n);
+    }
+    if (medians[0] > 0 && cpuMedians[0] > 0)
+        std::printf("  per item / instanced: %.2f (wall), %.2f (processor)\n", medians[1] / medians[0],
+                    cpuMedians[1] / cpuMedians[0]);
+    return 0;
 }
 
 } // namespace
@@ -750,6 +862,11 @@ int WindowRun::Run() {
 int RunWindow(Host& host, const WindowOptions& o) {
     WindowRun run(host, o);
     return run.Run();
+}
+
+int RunRenderBench(Host& host, const WindowOptions& o) {
+    WindowRun run(host, o);
+    return run.RunBench();
 }
 
 } // namespace fx

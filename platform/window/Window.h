@@ -21,10 +21,18 @@ struct WindowOptions {
     std::string dumpPath;       // non-empty: write the state dump there when the window closes
     std::string virtualPadPath; // testing aid: a virtual gamepad played from JSON lines
     std::string fontPath;       // the UI's TTF font ("" or missing: the system's DejaVu)
+    bool perItemDraw = false;   // draw each mesh with its own call (the renderer's old path)
+    int benchFrames = 0;        // > 0: the render benchmark (RunRenderBench) over this many frames
 };
 
 /// Opens the window and runs the booted game in it; returns the process exit code (0 on a normal
 /// quit or a written screenshot, 1 when the window, the script or the screenshot fails).
 int RunWindow(Host& host, const WindowOptions& o);
+
+/// The render benchmark: starts a run of the booted game (a tap on the track below the start
+/// screen), lets it run for a few seconds, then draws each of `o.benchFrames` game frames with both
+/// draw paths (instanced and per item, alternating which goes first) and prints the median time of
+/// each, measured to the end of the GPU's work (glFinish), with their draw calls and instances.
+int RunRenderBench(Host& host, const WindowOptions& o);
 
 } // namespace fx

@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/gl/PrimitiveMesh.h"
 #include "platform/render/gl/ProceduralMotion.h"
+#include "platform/render/model/DrawList.h"
 #include "platform/render/model/Material.h"
 #include "platform/render/model/MeshRenderer.h"
 
@@ -17,32 +18,47 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace fx {
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
+// Shaders are written once for both GL 3.3 core and GLSL ES 3.00 (WebGL 2): only this header line
+// differs between the two, so every feature below must exist in both.
+const char* kGlslHeader = "#version 330 core\n";
+
+// Per vertex: position and normal. Per instance (divisor 1): the world matrix (locations 2-5),
+// the normal matrix (6-8), the colour and the second colour (water's shallow one) (9, 10).
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uMVP;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in mat3 iNormalMat;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iColor2;
+uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec4 vColor2;
 void main() {
-    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-    vNormal = uNormalMat * aNormal;
-    gl_Position = uMVP * vec4(aPos, 1.0);
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = iNormalMat * aNormal;
+    vColor = iColor;
+    vColor2 = iColor2;
+    gl_Position = uViewProj * world;
 }
 )";
 
 // uMode: 0 lit, 1 unlit (flat colour: lines, "unlit" and "sky" materials), 2 water.
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec4 uColor2;
+flat in vec4 vColor;
+flat in vec4 vColor2;
 uniform int uMode;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -50,30 +66,33 @@ uniform float uAmbient;
 uniform float uTime;
 out vec4 frag;
 void main() {
-    if (uMode == 1) { frag = uColor; return; }
-    vec3 base = uColor.rgb;
+    if (uMode == 1) { frag = vColor; return; }
+    vec3 base = vColor.rgb;
     if (uMode == 2) {
         // Two crossing slow waves pick between the deep and the shallow colour.
         float w = sin(vWorld.x * 0.9 + uTime * 1.4) * sin(vWorld.z * 0.6 - uTime * 1.1)
                 + 0.5 * sin((vWorld.x + vWorld.z) * 1.7 + uTime * 2.3);
-        base = mix(uColor.rgb, uColor2.rgb, smoothstep(0.2, 1.1, w));
+        base = mix(vColor.rgb, vColor2.rgb, smoothstep(0.2, 1.1, w));
     }
     vec3 n = normalize(vNormal);
     float d = max(dot(n, -uLightDir), 0.0);
-    frag = vec4(base * (uAmbient + (1.0 - uAmbient) * d * uLightColor), uColor.a);
+    frag = vec4(base * (uAmbient + (1.0 - uAmbient) * d * uLightColor), vColor.a);
 }
 )";
 
-// A full-screen triangle: the sky colour above, fading towards white low on the screen.
-const char* kSkyVs = R"(#version 330 core
+// The sky: its colour above, fading towards white low on the screen (below kSkyFadeTop). A strip
+// of two triangles across the screen from its bottom up to uTop (in clip space), at the far plane,
+// so that drawn after the opaque meshes it shades only the pixels they left uncovered.
+const char* kSkyVs = R"(
+uniform float uTop;
 out float vY;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec2 p = vec2((gl_VertexID & 1) == 1 ? 1.0 : -1.0, gl_VertexID >= 2 ? uTop : -1.0);
     vY = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
-const char* kSkyFs = R"(#version 330 core
+const char* kSkyFs = R"(
 in float vY;
 uniform vec3 uSky;
 out vec4 frag;
@@ -82,10 +101,14 @@ void main() {
     frag = vec4(mix(mix(uSky, vec3(1.0), 0.45), uSky, k), 1.0);
 }
 )";
+// Share of the screen's height, from the bottom, where the sky fades; above it the sky is its
+// colour exactly (the upper edge of the smoothstep above).
+constexpr float kSkyFadeTop = 0.6f;
 
 GLuint Compile(GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[] = {kGlslHeader, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -128,11 +151,32 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0; // indices, or vertices for line meshes
+    bool lines = false;
+    bool closed = false; // its back faces are always hidden behind its front faces
     float radius = 0;
 };
 
+/// What one drawn copy of a mesh carries, laid out as the vertex shader's per-instance attributes.
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float color2[4];
+};
+static_assert(sizeof(Instance) == 33 * sizeof(float), "instance attributes are tightly packed floats");
+
 Vec4 ToVec4(Color c) {
     return Vec4(c.r, c.g, c.b, c.a) / 255.0f;
+}
+
+Instance MakeInstance(const Mat4& world, const Vec4& color, const Vec4& color2) {
+    Instance in;
+    std::copy_n(glm::value_ptr(world), 16, in.model);
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(world)));
+    std::copy_n(glm::value_ptr(nm), 9, in.normal);
+    std::copy_n(glm::value_ptr(color), 4, in.color);
+    std::copy_n(glm::value_ptr(color2), 4, in.color2);
+    return in;
 }
 
 // Frustum planes (a, b, c, d with the normal pointing inside) of a view-projection matrix.
@@ -154,22 +198,36 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 
 struct GlRenderer::Impl {
     GLuint meshProg = 0, skyProg = 0, skyVao = 0;
-    GLint uMVP = -1, uModel = -1, uNormalMat = -1, uColor = -1, uColor2 = -1, uMode = -1, uLightDir = -1,
-          uLightColor = -1, uAmbient = -1, uTime = -1, uSky = -1;
-    std::array<GpuMesh, 7> meshes{}; // by MeshKind
+    GLint uViewProj = -1, uMode = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uSky = -1,
+          uSkyTop = -1;
+    // By MeshId: every primitive kind in full and in low detail.
+    std::vector<GpuMesh> meshes;
     GpuMesh wireBox, wireSphere;
+    // Every instance of a frame goes into this one buffer; each batch draws its own range of it.
+    GLuint instanceVbo = 0;
+    std::size_t instanceCapacity = 0; // in instances
     ProceduralMotion motion;
     RenderStats stats;
+    DrawPath path = DrawPath::Instanced;
     bool warnedNoCamera = false;
 
-    struct Item {
+    /// One draw call: a range of `ordered`.
+    struct Batch {
         const GpuMesh* mesh;
-        Mat4 world;
-        Vec4 color, color2;
         int mode;
-        float depth;
+        bool mirrored;
+        bool cull; // front faces only
+        std::uint32_t first, count;
     };
-    std::vector<Item> opaque, transparent;
+    std::vector<DrawItem> items;
+    std::vector<DrawBatch> planned;
+    std::vector<std::uint32_t> order;
+    std::vector<Instance> instances, ordered; // as collected; in drawing order
+    std::vector<Batch> batches;
+
+    static std::size_t MeshId(MeshKind kind, MeshDetail detail) {
+        return std::size_t(kind) * 2 + (detail == MeshDetail::Low ? 1 : 0);
+    }
 
     GpuMesh Upload(const MeshData& d) {
         GpuMesh g;
@@ -188,6 +246,7 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                               reinterpret_cast<void*>(3 * sizeof(float)));
+        EnableInstanceAttributes();
         glBindVertexArray(0);
         g.count = GLsizei(d.indices.size());
         g.radius = d.boundingRadius;
@@ -206,9 +265,36 @@ struct GlRenderer::Impl {
         // Lines carry no normals; the unlit mode ignores them.
         glDisableVertexAttribArray(1);
         glVertexAttrib3f(1, 0, 1, 0);
+        EnableInstanceAttributes();
         glBindVertexArray(0);
         g.count = GLsizei(pts.size() / 3);
+        g.lines = true;
         return g;
+    }
+
+    // On the bound vertex array: attributes 2..10 advance once per instance. Their pointers are set
+    // per batch (PointInstances), since GL ES 3.0 has no base instance.
+    static void EnableInstanceAttributes() {
+        for (GLuint loc = 2; loc <= 10; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+
+    /// Points the bound vertex array's instance attributes at instance `first` of the buffer.
+    void PointInstances(std::uint32_t first) const {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const std::size_t base = std::size_t(first) * sizeof(Instance);
+        auto at = [&](std::size_t bytes) { return reinterpret_cast<void*>(base + bytes); };
+        const auto stride = GLsizei(sizeof(Instance));
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color2)));
     }
 
     void Free(GpuMesh& g) {
@@ -218,17 +304,41 @@ struct GlRenderer::Impl {
         g = GpuMesh{};
     }
 
-    void DrawItem(const Item& it, const Mat4& viewProj) {
-        Mat4 mvp = viewProj * it.world;
-        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.world)));
-        glUniformMatrix4fv(uMVP, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(it.world));
-        glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4fv(uColor, 1, glm::value_ptr(it.color));
-        glUniform4fv(uColor2, 1, glm::value_ptr(it.color2));
-        glUniform1i(uMode, it.mode);
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    /// Uploads `ordered` into the instance buffer, growing it when a frame needs more room.
+    void UploadInstances() {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        if (ordered.size() > instanceCapacity) {
+            instanceCapacity = std::max<std::size_t>(ordered.size() * 3 / 2, 256);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity * sizeof(Instance)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        if (!ordered.empty())
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(ordered.size() * sizeof(Instance)),
+                            ordered.data());
+    }
+
+    void Draw(const Batch& b, int& currentMode) {
+        if (b.mode != currentMode) {
+            glUniform1i(uMode, b.mode);
+            currentMode = b.mode;
+        }
+        if (b.cull) {
+            glEnable(GL_CULL_FACE);
+            // Meshes wind counter-clockwise seen from outside; the flip of z between the scene's
+            // left-handed space and GL's turns that clockwise on screen, and a mirroring world
+            // matrix turns it back.
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        glBindVertexArray(b.mesh->vao);
+        PointInstances(b.first);
+        if (b.mesh->lines)
+            glDrawArraysInstanced(GL_LINES, 0, b.mesh->count, GLsizei(b.count));
+        else
+            glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        ++stats.drawCalls;
+        stats.instances += int(b.count);
     }
 };
 
@@ -240,6 +350,7 @@ GlRenderer::~GlRenderer() {
         m.Free(g);
     m.Free(m.wireBox);
     m.Free(m.wireSphere);
+    if (m.instanceVbo) glDeleteBuffers(1, &m.instanceVbo);
     if (m.skyVao) glDeleteVertexArrays(1, &m.skyVao);
     if (m.meshProg) glDeleteProgram(m.meshProg);
     if (m.skyProg) glDeleteProgram(m.skyProg);
@@ -251,20 +362,25 @@ bool GlRenderer::Init(std::string& error) {
     if (!m.meshProg) return false;
     m.skyProg = Link(kSkyVs, kSkyFs, error);
     if (!m.skyProg) return false;
-    m.uMVP = glGetUniformLocation(m.meshProg, "uMVP");
-    m.uModel = glGetUniformLocation(m.meshProg, "uModel");
-    m.uNormalMat = glGetUniformLocation(m.meshProg, "uNormalMat");
-    m.uColor = glGetUniformLocation(m.meshProg, "uColor");
-    m.uColor2 = glGetUniformLocation(m.meshProg, "uColor2");
+    m.uViewProj = glGetUniformLocation(m.meshProg, "uViewProj");
     m.uMode = glGetUniformLocation(m.meshProg, "uMode");
     m.uLightDir = glGetUniformLocation(m.meshProg, "uLightDir");
     m.uLightColor = glGetUniformLocation(m.meshProg, "uLightColor");
     m.uAmbient = glGetUniformLocation(m.meshProg, "uAmbient");
     m.uTime = glGetUniformLocation(m.meshProg, "uTime");
     m.uSky = glGetUniformLocation(m.skyProg, "uSky");
-    for (MeshKind k : {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule,
-                       MeshKind::Plane, MeshKind::Cone})
-        m.meshes[std::size_t(k)] = m.Upload(MakePrimitive(k));
+    m.uSkyTop = glGetUniformLocation(m.skyProg, "uTop");
+    glGenBuffers(1, &m.instanceVbo);
+    const MeshKind kinds[] = {MeshKind::Box,     MeshKind::Sphere, MeshKind::Cylinder,
+                              MeshKind::Capsule, MeshKind::Plane,  MeshKind::Cone};
+    for (MeshKind k : kinds)
+        m.meshes.resize(std::max(m.meshes.size(), Impl::MeshId(k, MeshDetail::Low) + 1));
+    for (MeshKind k : kinds)
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low}) {
+            GpuMesh& g = m.meshes[Impl::MeshId(k, detail)];
+            g = m.Upload(MakePrimitive(k, detail));
+            g.closed = k != MeshKind::Plane;
+        }
     m.wireBox = m.UploadLines(WireBoxLines());
     m.wireSphere = m.UploadLines(WireSphereLines());
     glGenVertexArrays(1, &m.skyVao);
@@ -275,26 +391,34 @@ const RenderStats& GlRenderer::stats() const {
     return impl_->stats;
 }
 
+void GlRenderer::SetDrawPath(DrawPath path) {
+    impl_->path = path;
+}
+
+DrawPath GlRenderer::drawPath() const {
+    return impl_->path;
+}
+
 void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
                         bool physicsShapes) {
     Impl& m = *impl_;
     m.stats = RenderStats{};
+    const bool instanced = m.path == DrawPath::Instanced;
+    const Vec4 sky = scene.sky ? ToVec4(scene.sky->GetColor("_Color")) : Vec4(0.53f, 0.75f, 0.95f, 1);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.width, vp.height);
-    glDisable(GL_CULL_FACE); // primitives are seen from both sides (planes, flipped scales)
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
-
-    // Sky.
-    Vec4 sky = scene.sky ? ToVec4(scene.sky->GetColor("_Color")) : Vec4(0.53f, 0.75f, 0.95f, 1);
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(m.skyProg);
-    glUniform3f(m.uSky, sky.r, sky.g, sky.b);
-    glBindVertexArray(m.skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (instanced) {
+        // The sky's colour where it does not fade (see drawSky below).
+        glClearColor(sky.r, sky.g, sky.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
 
     // Camera: the object tagged MainCamera, else any camera; else a view from behind the origin.
     GameObject* camObj = scene.FindWithTag("MainCamera");
@@ -329,6 +453,10 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     Mat4 viewProj = proj * view;
     auto planes = FrustumPlanes(viewProj);
     Vec3 camForward = camRot * kForward;
+    // Pixels per unit of size at unit distance along the view: a copy whose bounding sphere is
+    // smaller on screen than kLowDetailPixels in radius is drawn with the low-detail mesh.
+    const float pixelsPerUnit = proj[1][1] * float(vp.height) * 0.5f;
+    constexpr float kLowDetailPixels = 16.0f;
 
     // Light: the first active object with a Light; its forward is the direction light travels.
     Vec3 lightDir = glm::normalize(Vec3(0.3f, -1.0f, 0.45f));
@@ -341,79 +469,136 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         }
 
     m.motion.Collect(objects);
-    m.opaque.clear();
-    m.transparent.clear();
+    m.items.clear();
+    m.instances.clear();
     for (GameObject* o : objects) {
         const MeshRenderer* mr = o->Get<MeshRenderer>();
         if (!mr || !mr->enabled || mr->mesh == MeshKind::None || !o->activeInHierarchy()) continue;
-        const GpuMesh& g = m.meshes[std::size_t(mr->mesh)];
-        if (!g.vao) continue;
-        Impl::Item it{&g, m.motion.WorldOf(*o), Vec4(1), Vec4(1), 0, 0};
-        Vec3 centre(it.world[3]);
-        float scale = std::max(
-            {glm::length(Vec3(it.world[0])), glm::length(Vec3(it.world[1])), glm::length(Vec3(it.world[2]))});
-        if (!SphereVisible(planes, centre, g.radius * scale)) {
+        std::size_t id = Impl::MeshId(mr->mesh, MeshDetail::Full);
+        if (id >= m.meshes.size() || !m.meshes[id].vao) continue;
+        Mat4 world = m.motion.WorldOf(*o);
+        Vec3 centre(world[3]);
+        float scale =
+            std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
+        const float radius = m.meshes[id].radius * scale;
+        if (!SphereVisible(planes, centre, radius)) {
             ++m.stats.culled;
             continue;
         }
         Vec4 tint = ToVec4(mr->tint);
         const Material* mat = mr->material;
+        Vec4 color(1), color2(1);
+        int mode = 0;
         if (mat && mat->shader == "water") {
-            it.mode = 2;
-            it.color = ToVec4(mat->GetColor("_WaterColor")) * tint;
-            it.color2 = ToVec4(mat->GetColor("_WaterShallowColor")) * tint;
+            mode = 2;
+            color = ToVec4(mat->GetColor("_WaterColor")) * tint;
+            color2 = ToVec4(mat->GetColor("_WaterShallowColor")) * tint;
         } else {
-            it.color = (mat ? ToVec4(mat->GetColor("_Color")) : Vec4(0.8f, 0.8f, 0.8f, 1)) * tint;
-            if (mat && (mat->shader == "unlit" || mat->shader == "sky")) it.mode = 1;
+            color = (mat ? ToVec4(mat->GetColor("_Color")) : Vec4(0.8f, 0.8f, 0.8f, 1)) * tint;
+            if (mat && (mat->shader == "unlit" || mat->shader == "sky")) mode = 1;
         }
-        if (it.color.a <= 0.0f) continue;
-        it.depth = glm::dot(centre - camPos, camForward);
-        (it.color.a < 0.999f ? m.transparent : m.opaque).push_back(it);
+        if (color.a <= 0.0f) continue;
+        const float depth = glm::dot(centre - camPos, camForward);
+        if (instanced && depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)
+            id = Impl::MeshId(mr->mesh, MeshDetail::Low);
+        DrawItem it;
+        it.mesh = int(id);
+        it.mode = mode;
+        it.mirrored = glm::determinant(glm::mat3(world)) < 0;
+        it.transparent = color.a < 0.999f;
+        it.depth = depth;
+        it.instance = std::uint32_t(m.instances.size());
+        m.items.push_back(it);
+        m.instances.push_back(MakeInstance(world, color, color2));
     }
+    m.stats.drawn = int(m.items.size());
+
+    // The per-item path draws the way the renderer used to: one call per item, both faces of every
+    // mesh, the sky first. The instanced path drops the back faces of opaque closed meshes
+    // (transparent ones keep both, as they always did).
+    PlanDraws(m.items, instanced, m.planned, m.order);
+    m.ordered.clear();
+    for (std::uint32_t i : m.order)
+        m.ordered.push_back(m.instances[i]);
+    m.batches.clear();
+    std::size_t opaqueBatches = 0;
+    for (const DrawBatch& b : m.planned) {
+        const GpuMesh* g = &m.meshes[std::size_t(b.mesh)];
+        m.batches.push_back(
+            {g, b.mode, b.mirrored, instanced && !b.transparent && g->closed, b.first, b.count});
+        if (!b.transparent) ++opaqueBatches;
+    }
+    const std::size_t meshBatches = m.batches.size();
+
+    // The physics shapes of the debug overlay: two more batches of unlit lines.
+    if (physicsShapes) {
+        if (PhysicsWorld* pw = PhysicsOf(scene)) {
+            for (const GpuMesh* wire : {&m.wireBox, &m.wireSphere}) {
+                const bool box = wire == &m.wireBox;
+                pw->DebugShapes(
+                    [&](const GameObject&, ColliderShape shape, Mat4 world, Vec3 size, bool trigger) {
+                        if ((shape == ColliderShape::Box) != box) return;
+                        Mat4 w = world * glm::scale(Mat4(1), box ? size * 2.0f : Vec3(size.x));
+                        Vec4 c = trigger ? Vec4(1, 0.85f, 0.1f, 1) : Vec4(0.2f, 1, 0.3f, 1);
+                        if (!instanced || m.batches.size() == meshBatches || m.batches.back().mesh != wire)
+                            m.batches.push_back({wire, 1, false, false, std::uint32_t(m.ordered.size()), 0});
+                        m.ordered.push_back(MakeInstance(w, c, c));
+                        ++m.batches.back().count;
+                        ++m.stats.shapes;
+                    });
+            }
+        }
+    }
+    m.UploadInstances();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glUseProgram(m.meshProg);
+    glUniformMatrix4fv(m.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(m.uLightDir, 1, glm::value_ptr(lightDir));
     glUniform3fv(m.uLightColor, 1, glm::value_ptr(lightColor));
     glUniform1f(m.uAmbient, 0.55f);
     glUniform1f(m.uTime, float(scene.time()));
-    // Near to far: the depth test then rejects hidden fragments early (this matters on llvmpipe).
-    std::sort(m.opaque.begin(), m.opaque.end(),
-              [](const Impl::Item& a, const Impl::Item& b) { return a.depth < b.depth; });
-    for (const Impl::Item& it : m.opaque)
-        m.DrawItem(it, viewProj);
-    if (!m.transparent.empty()) {
-        std::sort(m.transparent.begin(), m.transparent.end(),
-                  [](const Impl::Item& a, const Impl::Item& b) { return a.depth > b.depth; });
+
+    // Sky: behind everything. The instanced path draws it after the opaque meshes, on the pixels
+    // they left; the per-item path first, over the whole picture.
+    auto drawSky = [&] {
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(m.skyProg);
+        glUniform3f(m.uSky, sky.r, sky.g, sky.b);
+        // The instanced path cleared the picture to the sky's colour: only the fading band is left.
+        glUniform1f(m.uSkyTop, instanced ? kSkyFadeTop * 2.0f - 1.0f : 1.0f);
+        glBindVertexArray(m.skyVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++m.stats.drawCalls;
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glUseProgram(m.meshProg);
+    };
+    if (!instanced) drawSky();
+    int mode = -1;
+    for (std::size_t i = 0; i < opaqueBatches; ++i)
+        m.Draw(m.batches[i], mode);
+    glDisable(GL_CULL_FACE);
+    if (instanced) drawSky();
+
+    mode = -1;
+    glDepthMask(GL_FALSE);
+    if (meshBatches > opaqueBatches) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (const Impl::Item& it : m.transparent)
-            m.DrawItem(it, viewProj);
-        glDepthMask(GL_TRUE);
+        for (std::size_t i = opaqueBatches; i < meshBatches; ++i)
+            m.Draw(m.batches[i], mode);
         glDisable(GL_BLEND);
     }
-    m.stats.drawn = int(m.opaque.size() + m.transparent.size());
-
-    if (physicsShapes) {
-        if (PhysicsWorld* pw = PhysicsOf(scene)) {
-            glDisable(GL_DEPTH_TEST);
-            glUniform1i(m.uMode, 1);
-            pw->DebugShapes([&](const GameObject&, ColliderShape shape, Mat4 world, Vec3 size, bool trigger) {
-                const GpuMesh& g = shape == ColliderShape::Box ? m.wireBox : m.wireSphere;
-                Mat4 w =
-                    world * glm::scale(Mat4(1), shape == ColliderShape::Box ? size * 2.0f : Vec3(size.x));
-                Mat4 mvp = viewProj * w;
-                Vec4 c = trigger ? Vec4(1, 0.85f, 0.1f, 1) : Vec4(0.2f, 1, 0.3f, 1);
-                glUniformMatrix4fv(m.uMVP, 1, GL_FALSE, glm::value_ptr(mvp));
-                glUniform4fv(m.uColor, 1, glm::value_ptr(c));
-                glBindVertexArray(g.vao);
-                glDrawArrays(GL_LINES, 0, g.count);
-                ++m.stats.shapes;
-            });
-        }
+    glDepthMask(GL_TRUE);
+    if (m.batches.size() > meshBatches) {
+        glDisable(GL_DEPTH_TEST);
+        for (std::size_t i = meshBatches; i < m.batches.size(); ++i)
+            m.Draw(m.batches[i], mode);
     }
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

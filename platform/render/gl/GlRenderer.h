@@ -1,8 +1,10 @@
 #pragma once
-// Draws a scene's meshes with OpenGL 3.3 core: the sky, every active object with an enabled mesh
-// renderer (its material colour times its tint, Lambert plus ambient light from the scene's
-// directional light), water with its two colours, procedural motion from the animators, and
-// optionally the physics shapes as wireframes. Needs a current GL context; never writes the scene.
+// Draws a scene's meshes with OpenGL 3.3 core (and nothing beyond GL ES 3.0, so that WebGL 2 runs
+// the same code): the sky, every active object with an enabled mesh renderer (its material colour
+// times its tint, Lambert plus ambient light from the scene's directional light), water with its
+// two colours, procedural motion from the animators, and optionally the physics shapes as
+// wireframes. Copies of one mesh drawn in one mode are one instanced draw call, fed from a single
+// buffer of per-instance matrices and colours. Needs a current GL context; never writes the scene.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +15,17 @@ class Scene;
 class GameObject;
 
 struct RenderStats {
-    int drawn = 0;  // meshes drawn in the last frame
-    int culled = 0; // meshes outside the view
-    int shapes = 0; // physics shapes drawn
+    int drawn = 0;     // meshes drawn in the last frame
+    int culled = 0;    // meshes outside the view
+    int shapes = 0;    // physics shapes drawn
+    int drawCalls = 0; // GL draw calls of the scene (the sky included, the UI not)
+    int instances = 0; // copies drawn by those calls (meshes and shapes)
 };
+
+/// Instanced: one call per batch of the same mesh, mode and handedness, back faces of closed meshes
+/// dropped, the sky on what the opaque meshes left. PerItem: the way the renderer used to draw (one
+/// call per mesh, both faces, the sky first), kept to measure the two side by side.
+enum class DrawPath { Instanced, PerItem };
 
 struct Viewport {
     int x = 0, y = 0; // GL window coordinates: origin bottom left
@@ -36,6 +45,8 @@ class GlRenderer {
     void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
                 bool physicsShapes);
     const RenderStats& stats() const;
+    void SetDrawPath(DrawPath path);
+    DrawPath drawPath() const;
 
   private:
     struct Impl;

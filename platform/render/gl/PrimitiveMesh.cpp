@@ -1,6 +1,7 @@
 #include "platform/render/gl/PrimitiveMesh.h"
 
 #include <cmath>
+#include <utility>
 
 namespace fx {
 
@@ -16,7 +17,14 @@ struct Builder {
         m.boundingRadius = std::max(m.boundingRadius, glm::length(p));
         return i;
     }
+    // Every triangle winds counter-clockwise seen from the side its normals point to, so that the
+    // renderer can drop the back faces of closed meshes.
     void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        auto at = [&](std::uint32_t i, int off) {
+            return Vec3(m.vertices[i * 6 + off], m.vertices[i * 6 + off + 1], m.vertices[i * 6 + off + 2]);
+        };
+        Vec3 face = glm::cross(at(b, 0) - at(a, 0), at(c, 0) - at(a, 0));
+        if (glm::dot(face, at(a, 3) + at(b, 3) + at(c, 3)) < 0) std::swap(b, c);
         m.indices.insert(m.indices.end(), {a, b, c});
     }
     void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -116,10 +124,14 @@ std::vector<float> Circle(int axis, int segments) {
 
 } // namespace
 
-MeshData MakePrimitive(MeshKind kind) {
+MeshData MakePrimitive(MeshKind kind, MeshDetail detail) {
     Builder b;
-    // Coarse enough for llvmpipe, whose per-vertex work dominates a frame of a few hundred meshes.
-    const int seg = 16;
+    // Coarse enough for llvmpipe, whose per-triangle work dominates a frame of a few hundred meshes;
+    // the low detail is for copies a few pixels wide (ten segments keep their outline within a
+    // pixel of the circle's at 16 pixels' radius).
+    const bool low = detail == MeshDetail::Low;
+    const int seg = low ? 10 : 16;
+    const int rings = low ? 5 : 8; // latitude rings of a whole sphere
     switch (kind) {
     case MeshKind::None:
         break;
@@ -127,7 +139,7 @@ MeshData MakePrimitive(MeshKind kind) {
         Box(b);
         break;
     case MeshKind::Sphere:
-        SphereBand(b, 0.5f, 0, 0, kPi, 8, seg);
+        SphereBand(b, 0.5f, 0, 0, kPi, rings, seg);
         break;
     case MeshKind::Cylinder:
         Tube(b, -1, 0.5f, 1, 0.5f, seg);
@@ -135,9 +147,9 @@ MeshData MakePrimitive(MeshKind kind) {
         Disc(b, -1, 0.5f, Vec3(0, -1, 0), seg);
         break;
     case MeshKind::Capsule:
-        SphereBand(b, 0.5f, 0.5f, 0, kPi / 2, 4, seg);
+        SphereBand(b, 0.5f, 0.5f, 0, kPi / 2, (rings + 1) / 2, seg);
         Tube(b, -0.5f, 0.5f, 0.5f, 0.5f, seg);
-        SphereBand(b, 0.5f, -0.5f, kPi / 2, kPi, 4, seg);
+        SphereBand(b, 0.5f, -0.5f, kPi / 2, kPi, (rings + 1) / 2, seg);
         break;
     case MeshKind::Plane:
         Plane(b);

@@ -18,8 +18,12 @@ struct MeshData {
     float boundingRadius = 0;
 };
 
+/// Full: what the content is drawn with. Low: fewer segments round the curved primitives, for
+/// copies far away (the box and the plane are the same in both).
+enum class MeshDetail { Full, Low };
+
 /// The triangles of a primitive mesh; empty for MeshKind::None.
-MeshData MakePrimitive(MeshKind kind);
+MeshData MakePrimitive(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 
 /// Line segments (pairs of points, xyz each) of a unit wireframe box (1×1×1 centred) and of a
 /// sphere of radius 1 (three great circles), for the debug overlay's physics shapes.
