@@ -56,7 +56,7 @@ GameObject* AddBox(Scene& s, const char* name, Vec3 pos, Vec3 half, bool trigger
 
 } // namespace
 
-int RunPhysicsBench(bool ghostRunner, int frames, std::ostream& out) {
+PhysicsSceneCounts RunPhysicsScene(bool ghostRunner, int frames, std::vector<double>* frameMs) {
     Scene scene;
     scene.SetPhysics(std::make_unique<PhysicsWorld>(scene));
     BenchCounts counts;
@@ -101,15 +101,27 @@ int RunPhysicsBench(bool ghostRunner, int frames, std::ostream& out) {
     runner->AddBehaviour<BenchRunner>();
     probe(runner, &counts.runnerEntries);
 
+    using Clock = std::chrono::steady_clock;
+    for (int f = 0; f < frames; ++f) {
+        auto t0 = frameMs ? Clock::now() : Clock::time_point{};
+        scene.Frame(Scene::kFixedStep);
+        if (frameMs) frameMs->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    PhysicsSceneCounts c;
+    c.gateEntries = counts.triggerEntries;
+    c.runnerEntries = counts.runnerEntries;
+    c.runnerZ = runner->position().z;
+    c.updates = counts.updates;
+    c.bodies = PhysicsOf(scene)->bodyCount();
+    return c;
+}
+
+int RunPhysicsBench(bool ghostRunner, int frames, std::ostream& out) {
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(std::max(frames, 0)));
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) {
-        auto t0 = Clock::now();
-        scene.Frame(Scene::kFixedStep);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
+    PhysicsSceneCounts c = RunPhysicsScene(ghostRunner, frames, &ms);
     double total = std::chrono::duration<double>(Clock::now() - start).count();
 
     std::vector<double> sorted = ms;
@@ -119,14 +131,13 @@ int RunPhysicsBench(bool ghostRunner, int frames, std::ostream& out) {
     auto worstAt = std::max_element(ms.begin(), ms.end()) - ms.begin();
     char line[256];
     out << "physics bench (" << (ghostRunner ? "ghost runner" : "pushing runner") << "): " << frames
-        << " frames of 0.02 s, one fixed step each, " << PhysicsOf(scene)->bodyCount() << " bodies\n";
+        << " frames of 0.02 s, one fixed step each, " << c.bodies << " bodies\n";
     std::snprintf(line, sizeof line,
                   "  frames per second: %.0f\n  ms per frame: median %.4f, worst %.3f (frame %ld)\n",
                   total > 0 ? frames / total : 0.0, median, worst, static_cast<long>(worstAt));
     out << line;
-    out << "  trigger entries: " << counts.triggerEntries << " at the gates, " << counts.runnerEntries
-        << " at the runner\n";
-    out << "  runner at z = " << runner->position().z << ", updates " << counts.updates << "\n";
+    out << "  trigger entries: " << c.gateEntries << " at the gates, " << c.runnerEntries << " at the runner\n";
+    out << "  runner at z = " << c.runnerZ << ", updates " << c.updates << "\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The reference physics scene, timed frame by frame (`fendrix bench physics`).
 #include <ostream>
+#include <vector>
 
 namespace fx {
 
@@ -11,5 +12,16 @@ namespace fx {
 /// Scene::Frame of 0.02 s, so that it holds exactly one fixed step. Prints frames per second, the
 /// median and worst milliseconds per frame and the trigger entries counted; returns 0.
 int RunPhysicsBench(bool ghostRunner, int frames, std::ostream& out);
+
+/// What a run of the reference scene counted: trigger entries seen by the gates and by the runner.
+struct PhysicsSceneCounts {
+    long gateEntries = 0, runnerEntries = 0;
+    long updates = 0; // Update calls of the objects' behaviours
+    float runnerZ = 0;
+    int bodies = 0;
+};
+
+/// The same scene, untimed unless `frameMs` is given (milliseconds of each frame are appended).
+PhysicsSceneCounts RunPhysicsScene(bool ghostRunner, int frames, std::vector<double>* frameMs = nullptr);
 
 } // namespace fx

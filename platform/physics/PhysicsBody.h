@@ -53,7 +53,7 @@ struct PhysicsBody {
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btRigidBody> body;
     /// Moved or rebuilt by code since the last step: its trigger pairs need a fresh exact test.
-    bool moved = true;
+    bool moved = false;
     /// Awake when the current step began (a body may fall asleep at the end of the step it moved in).
     bool awake = false;
     // Settings last pushed to Bullet (updated in place when they change).

@@ -132,6 +132,31 @@ struct SphereQuery : btBroadphaseAabbCallback {
     }
 };
 
+/// Bullet's world, minus the motion prediction of sleeping bodies. Bullet damps and integrates
+/// every dynamic body before each step, asleep or not; a sleeping body has no velocity (Bullet
+/// zeroes it at the end of every step it sleeps through), so all that gives is its own transform
+/// again, at the price of a quaternion round trip and two powf per body. In a level most bodies
+/// sleep. The predicted transform of a sleeping body is only read for its bounds, once it wakes
+/// and before it is predicted again; it is kept equal to the body's transform.
+class SleepAwareWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (!body->isActive()) {
+                body->setInterpolationWorldTransform(body->getWorldTransform());
+                continue;
+            }
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 } // namespace
 
 float DampingFromDrag(float drag) {
@@ -165,10 +190,11 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    SleepAwareWorld world;
 
     std::unordered_map<const GameObject*, std::unique_ptr<PhysicsBody>> bodies;
-    std::vector<PhysicsBody*> moving;  // dynamic and kinematic bodies, in creation order of the bodies
+    std::vector<PhysicsBody*> moving;    // dynamic and kinematic bodies, in creation order of the bodies
+    std::vector<PhysicsBody*> movedList; // the bodies whose `moved` is set
     GameObject* writingBack = nullptr; // the object whose transform the step is writing
     // Objects reported changed since the last flush, synced together (in creation order) before the
     // next step or query: settings made right after Add<Collider>() are seen, and several moves of
@@ -193,6 +219,10 @@ struct PhysicsWorld::Impl {
     void WriteBack();
     void CollectTriggers();
     void CollectSolids();
+    void MarkMoved(PhysicsBody& b) {
+        if (!b.moved) movedList.push_back(&b);
+        b.moved = true;
+    }
     /// A solid shape that bodies may rest on or lean against: when it appears, moves or goes, the
     /// sleeping bodies around it are woken. Triggers hold nothing up, so a trigger that code moves
     /// every frame lets the bodies inside it sleep.
@@ -316,7 +346,7 @@ void PhysicsWorld::Impl::Create(GameObject& o, const Desired& d) {
                                    [](const PhysicsBody* x, std::uint64_t id) { return x->id < id; });
         moving.insert(at, &b);
     }
-    b.moved = true;
+    MarkMoved(b);
     bodies.emplace(&o, std::move(rec));
 }
 
@@ -333,6 +363,7 @@ void PhysicsWorld::Impl::Remove(PhysicsBody& b) {
     if (b.kind != BodyKind::Dynamic && Supports(b)) Wake(*b.body);
     world.removeRigidBody(b.body.get());
     if (b.kind != BodyKind::Static) moving.erase(std::find(moving.begin(), moving.end(), &b));
+    if (b.moved) movedList.erase(std::find(movedList.begin(), movedList.end(), &b));
     bodies.erase(b.obj);
 }
 
@@ -358,7 +389,7 @@ void PhysicsWorld::Impl::Teleport(PhysicsBody& b) {
     }
     world.updateSingleAabb(&body);
     if (isStatic && Supports(b)) Wake(body);
-    b.moved = true;
+    MarkMoved(b);
 }
 
 void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b) {
@@ -509,13 +540,19 @@ void PhysicsWorld::Impl::CollectSolids() {
         const btCollisionObject* cb = m->getBody1();
         int fa = ca->getUserIndex(), fb = cb->getUserIndex();
         if (((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyDynamic)) continue;
-        bool touching = false;
-        for (int c = 0; c < m->getNumContacts() && !touching; ++c)
-            touching = m->getContactPoint(c).getDistance() <= kTouchDistance;
-        if (!touching) continue;
         PhysicsBody* a = BodyOf(ca);
         PhysicsBody* b = BodyOf(cb);
         PairKey key = KeyOf(a, b);
+        bool touching = false;
+        if (!a->awake && !b->awake) {
+            // Bullet's narrow phase skips a pair with both bodies asleep when the step began, so
+            // its points, and the answer, are those of the step before.
+            touching = std::binary_search(solidPrev.begin(), solidPrev.end(), key);
+        } else {
+            for (int c = 0; c < m->getNumContacts() && !touching; ++c)
+                touching = m->getContactPoint(c).getDistance() <= kTouchDistance;
+        }
+        if (!touching) continue;
         solidNow.push_back(key);
         if (!std::binary_search(solidPrev.begin(), solidPrev.end(), key))
             events.push_back({key, a, b, false});
@@ -577,8 +614,9 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
     });
     for (const PendingEvent& e : m.events)
         began.push_back({e.a->obj->handle(), e.b->obj->handle(), e.trigger});
-    for (auto& [obj, b] : m.bodies)
+    for (PhysicsBody* b : m.movedList)
         b->moved = false;
+    m.movedList.clear();
 }
 
 void PhysicsWorld::OnObjectChanged(GameObject& o) {
