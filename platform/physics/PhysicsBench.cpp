@@ -136,7 +136,8 @@ int RunPhysicsBench(bool ghostRunner, int frames, std::ostream& out) {
                   "  frames per second: %.0f\n  ms per frame: median %.4f, worst %.3f (frame %ld)\n",
                   total > 0 ? frames / total : 0.0, median, worst, static_cast<long>(worstAt));
     out << line;
-    out << "  trigger entries: " << c.gateEntries << " at the gates, " << c.runnerEntries << " at the runner\n";
+    out << "  trigger entries: " << c.gateEntries << " at the gates, " << c.runnerEntries
+        << " at the runner\n";
     out << "  runner at z = " << c.runnerZ << ", updates " << c.updates << "\n";
     return 0;
 }
