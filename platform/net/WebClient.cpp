@@ -1,6 +1,7 @@
 #include "platform/net/WebClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -8,7 +9,54 @@ namespace fx {
 
 namespace {
 
-std::once_flag gCurlInit;
+// libcurl is loaded when the first transfer starts, not linked: with it come TLS, Kerberos, LDAP
+// and a dozen more libraries whose loading and initialisation took a third of the simulator's
+// start-up, and most runs never fetch anything.
+struct Curl {
+    bool loaded = false;
+    std::string error; // why it could not be loaded
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+};
+
+std::once_flag gCurlLoad;
+Curl gCurl;
+
+template <class F> bool Bind(void* lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+/// libcurl, loaded and initialised once (the handle is kept for the process's lifetime).
+const Curl& LoadCurl() {
+    std::call_once(gCurlLoad, [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            gCurl.error = std::string("the HTTP library is not available (") + (why ? why : "libcurl.so.4") + ")";
+            return;
+        }
+        Curl& c = gCurl;
+        if (!Bind(lib, "curl_global_init", c.global_init) || !Bind(lib, "curl_easy_init", c.easy_init) ||
+            !Bind(lib, "curl_easy_setopt", c.easy_setopt) || !Bind(lib, "curl_easy_perform", c.easy_perform) ||
+            !Bind(lib, "curl_easy_getinfo", c.easy_getinfo) || !Bind(lib, "curl_easy_cleanup", c.easy_cleanup) ||
+            !Bind(lib, "curl_easy_strerror", c.easy_strerror)) {
+            c.error = "the HTTP library lacks a function it should have";
+            return;
+        }
+        if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            c.error = "the HTTP library did not start";
+            return;
+        }
+        c.loaded = true;
+    });
+    return gCurl;
+}
 
 struct Transfer {
     std::string body;
@@ -38,11 +86,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 } // namespace
 
 CurlWebClient::CurlWebClient(PostFn post, Options options, CounterMap* counters)
-    : post_(std::move(post)), options_(options), counters_(counters) {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    for (int i = 0; i < std::max(1, options_.workers); ++i)
-        threads_.emplace_back([this] { Work(); });
-}
+    : post_(std::move(post)), options_(options), counters_(counters) {}
 
 CurlWebClient::~CurlWebClient() {
     {
@@ -60,6 +104,10 @@ void CurlWebClient::Get(const std::string& url, Done done) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(Job{url, std::move(done)});
+        // The workers start with the first request.
+        if (threads_.empty())
+            for (int i = 0; i < std::max(1, options_.workers); ++i)
+                threads_.emplace_back([this] { Work(); });
     }
     wake_.notify_one();
 }
@@ -87,10 +135,14 @@ void CurlWebClient::Fetch(const Job& job) {
     long status = 0;
     std::string error;
 
-    CURL* curl = curl_easy_init();
-    if (!curl) {
+    const Curl& lib = LoadCurl();
+    CURL* curl = lib.loaded ? lib.easy_init() : nullptr;
+    if (!lib.loaded) {
+        error = lib.error;
+    } else if (!curl) {
         error = "cannot start a transfer";
     } else {
+        auto curl_easy_setopt = lib.easy_setopt;
         curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
         // Worker threads must not get signals (a DNS time-out would otherwise raise SIGALRM).
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -109,15 +161,15 @@ void CurlWebClient::Fetch(const Job& job) {
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "fendrix");
-        CURLcode rc = curl_easy_perform(curl);
+        CURLcode rc = lib.easy_perform(curl);
         if (rc == CURLE_OK) {
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         } else if (t.tooLarge) {
             error = "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
         } else {
-            error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+            error = errbuf[0] ? errbuf : lib.easy_strerror(rc);
         }
-        curl_easy_cleanup(curl);
+        lib.easy_cleanup(curl);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
