@@ -8,6 +8,7 @@ namespace app {
 struct CommonOptions {
     std::string contentDir, dataDir, prefsPath;
     std::uint64_t seed = 1;
+    bool seedGiven = false; // --seed was on the command line; else the window seeds from the clock
 };
 
 struct SimOptions {

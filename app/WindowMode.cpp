@@ -4,6 +4,8 @@
 #include "platform/host/Host.h"
 #include "platform/storage/DataDir.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -11,12 +13,25 @@
 
 namespace app {
 
+namespace {
+
+/// Nanoseconds of the wall clock: two launches never share one.
+std::uint64_t ClockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+}
+
+} // namespace
+
 int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     fx::HostOptions ho;
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.dataDir = o.dataDir.empty() ? fx::DefaultDataDir() : o.dataDir;
     ho.prefsPath = o.prefsPath.empty() ? ho.dataDir + "/prefs.sqlite" : o.prefsPath;
-    ho.seed = o.seed;
+    // Every launch builds other tracks: the seed comes from the clock unless --seed fixes it (the
+    // host writes it to the log, so that the run can be replayed with --seed).
+    ho.seed = o.seedGiven ? o.seed : ClockSeed();
     ho.registerGame = game::RegisterGame;
     // A recording keeps a copy of the store as it was at the start: its replay starts from there.
     std::string prefsCopy;

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     app.add_option("--content", common.contentDir, "Folder with scene/ and templates/ (default: the built-in one)");
     app.add_option("--data-dir", common.dataDir, "Persistent-data folder (default: $XDG_DATA_HOME/fendrix)");
     app.add_option("--prefs", common.prefsPath, "Prefs store, an SQLite file (default: prefs.sqlite in the data folder)");
-    app.add_option("--seed", common.seed, "Seed of the random source");
+    auto* seedOpt = app.add_option("--seed", common.seed,
+                                   "Seed of the random source (default: the window takes one from the clock, "
+                                   "written to the log; the demo uses 1)");
     app.add_option("--screenshot", win.screenshotPath, "Run --frames frames in the window and write a PNG of the last");
     app.add_option("--frames", win.frames, "Frames to run with --screenshot");
     app.add_option("--script", win.scriptPath, "Input script (JSON lines) for --screenshot")->check(CLI::ExistingFile);
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    common.seedGiven = seedOpt->count() > 0;
 
     if (*simCmd) return app::RunSim(sim);
     if (*demoCmd) return app::RunDemo(common);

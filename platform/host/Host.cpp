@@ -16,6 +16,7 @@
 #include "platform/storage/SqlitePrefs.h"
 
 #include <chrono>
+#include <string>
 
 namespace fx {
 
@@ -30,6 +31,8 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     scene_ = std::make_unique<Scene>();
     Scene& s = *scene_;
     s.random().Seed(o.seed);
+    // The same line in every mode, so that a window's dump and its replay in the simulator agree.
+    Log("random seed " + std::to_string(o.seed));
     s.screenSize = o.screen;
     s.safeArea = Vec4(0, 0, o.screen.x, o.screen.y);
     s.SetPhysics(std::make_unique<PhysicsWorld>(s));

@@ -106,7 +106,8 @@ cat >"$T/run.jsonl" <<EOF
 {"frame": 76, "pointer": "up", "x": $BX, "y": $BY}
 EOF
 sim running --frames 200 --script "$T/run.jsonl"
-window running --screenshot "$T/running.png" --frames 200 --script "$T/run.jsonl" \
+# Seed 1, the simulator's own: the picture is held against the simulator's run of the same script.
+window running --screenshot "$T/running.png" --frames 200 --script "$T/run.jsonl" --seed 1 \
     --record "$T/running-rec.jsonl" --dump "$T/running-window.json"
 verdict $CHECK running "$T/running.png" "$T/start.png" "$T/running.json"
 # The screenshot run recorded its scripted input like real input: the recording replays to the
@@ -177,6 +178,33 @@ ok = d["GameSetup"]["gameStarted"] and x < -0.5 and d["frame"] < 300
 print(("ok   " if ok else "FAIL ") +
       f"gamepad: gameStarted={d['GameSetup']['gameStarted']}, steered to x={x:.2f}, closed by B at frame {d['frame']}")
 sys.exit(0 if ok else 1)
+EOF
+
+# 6. The random source: each launch without --seed takes its seed from the clock and writes it to
+#    the log, so two launches build different first tracks; --seed fixes it again.
+window seedA --screenshot "$T/seedA.png" --frames 2 --dump "$T/seedA.json"
+window seedB --screenshot "$T/seedB.png" --frames 2 --dump "$T/seedB.json"
+window seedC --screenshot "$T/seedC.png" --frames 2 --dump "$T/seedC.json" --seed 424242
+window seedD --screenshot "$T/seedD.png" --frames 2 --dump "$T/seedD.json" --seed 424242
+verdict python3 - "$T" <<'EOF'
+import json, re, sys
+t = sys.argv[1]
+def seed(name):
+    m = re.search(r"random seed (\d+)", open(f"{t}/{name}.log").read())
+    return int(m.group(1)) if m else None
+def track(name):
+    d = json.load(open(f"{t}/{name}.json"))
+    return [o["name"] for o in d["objects"] if o.get("tag") == "Map"]
+a, b, c, d = seed("seedA"), seed("seedB"), seed("seedC"), seed("seedD")
+checks = [
+    (a is not None and b is not None and a != b, f"two launches log two seeds from the clock: {a}, {b}"),
+    (track("seedA") != track("seedB"), f"and build two first tracks: {track('seedA')[:3]} / {track('seedB')[:3]}"),
+    (c == d == 424242, f"--seed 424242 is logged as given: {c}, {d}"),
+    (track("seedC") == track("seedD"), "and the same seed builds the same track"),
+]
+for ok, what in checks:
+    print(("ok   " if ok else "FAIL ") + what)
+sys.exit(0 if all(ok for ok, _ in checks) else 1)
 EOF
 
 if [ "${KEEP_SHOTS:-}" != "" ]; then
