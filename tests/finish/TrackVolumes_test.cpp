@@ -46,6 +46,28 @@ struct Track {
         body->setPosition(fx::Vec3(x, body->position().y, body->position().z));
     }
     int Sounds(const char* clip) { return h.scene().counters().sounds[clip]; }
+    /// A finger goes down and out of the dead zone and back, so that its next moves steer.
+    void FingerDown() {
+        Feed([&](fx::Input& in) { in.PointerDown(finger); });
+        FingerMove(60);
+        FingerMove(-60);
+    }
+    /// One frame in which the held finger moves by `dx` pixels (-0.17 degrees of roll a pixel).
+    void FingerMove(float dx) {
+        Feed([&](fx::Input& in) {
+            if (dx != 0) in.PointerMove(finger += fx::Vec2(dx, 0));
+        });
+    }
+    void FingerUp() {
+        Feed([&](fx::Input& in) { in.PointerUp(finger); });
+    }
+    template <class F> void Feed(F feed) {
+        fx::Input& in = h.scene().input();
+        in.BeginFrame();
+        feed(in);
+        h.host().Frame(1.0 / 60.0);
+    }
+    fx::Vec2 finger{270, 600};
 };
 
 TEST(TrackVolumes, JumpGapIsClearedByItsRamp) {
@@ -93,18 +115,9 @@ TEST(TrackVolumes, BeamThrowsTheCharacterOffAtTheLeanLimitWhateverItsSize) {
         ASSERT_TRUE(t.ch->denge) << what << ": on the beam";
         EXPECT_FLOAT_EQ(t.ch->midDenge, 0.4f) << "the beam's own x";
         if (c.nudgePixels != 0) {
-            fx::Input& in = t.h.scene().input();
-            float px = 270;
-            for (float step : {0.0f, 60.0f, -60.0f + c.nudgePixels, 0.0f}) {
-                in.BeginFrame();
-                if (step == 0 && px == 270)
-                    in.PointerDown(fx::Vec2(px, 600));
-                else if (step == 0)
-                    in.PointerUp(fx::Vec2(px, 600));
-                else
-                    in.PointerMove(fx::Vec2(px += step, 600));
-                t.h.host().Frame(1.0 / 60.0);
-            }
+            t.FingerDown();
+            t.FingerMove(c.nudgePixels);
+            t.FingerUp();
         }
         float roll = 0;
         for (int i = 0; i < 300 && !t.ch->droppingDown; ++i) {
@@ -123,46 +136,38 @@ TEST(TrackVolumes, BeamThrowsTheCharacterOffAtTheLeanLimitWhateverItsSize) {
 }
 
 TEST(TrackVolumes, BeamCrossedWithALeanShortOfTheLimitAtAnySize) {
-    // The finger holds the lean at about 12 degrees to one side the whole way over.
-    for (int eggs : {3, 20}) {
-        for (float target : {12.0f, -12.0f}) {
-            Track t;
-            t.Put("balanceBeam", fx::Vec3(0, 0, 6));
-            t.Start(0, eggs);
-            const std::string what = std::to_string(eggs) + " eggs, lean " + std::to_string(target);
-            fx::Input& in = t.h.scene().input();
-            float px = 270;
-            const float py = 600;
-            auto frame = [&](auto feed) {
-                in.BeginFrame();
-                feed();
-                t.h.host().Frame(1.0 / 60.0);
-            };
-            frame([&] { in.PointerDown(fx::Vec2(px, py)); });
-            frame([&] { in.PointerMove(fx::Vec2(px += 60, py)); });
-            frame([&] { in.PointerMove(fx::Vec2(px -= 60, py)); });
-            bool wasOnBeam = false;
-            float least = 90, most = 0;
-            int held = 0;
-            for (int i = 0; i < 600 && !(wasOnBeam && !t.ch->denge); ++i) {
-                wasOnBeam = wasOnBeam || t.ch->denge;
-                const float roll = t.Roll();
-                if (t.ch->denge && ++held > 30) { // settled on the lean
-                    least = std::min(least, std::fabs(roll));
-                    most = std::max(most, std::fabs(roll));
-                }
-                frame([&] {
-                    if (t.ch->denge) in.PointerMove(fx::Vec2(px += (roll - target) / 0.17f, py));
-                });
-                ASSERT_FALSE(t.ch->droppingDown) << what << ": frame " << i << ", roll " << roll;
+    // The finger rolls the character against its lean each frame, holding it upright or at about
+    // 12 degrees to one side the whole way over.
+    struct Case {
+        int eggs;
+        float lean, least, most; // the held roll, and the bounds its size must keep once settled
+    };
+    for (const Case c : {Case{3, 0, 0, 1}, Case{3, 12, 10, 15}, Case{3, -12, 10, 15}, Case{20, 12, 10, 15},
+                         Case{20, -12, 10, 15}}) {
+        Track t;
+        t.Put("balanceBeam", fx::Vec3(0, 0, 6));
+        t.Start(0, c.eggs);
+        const std::string what = std::to_string(c.eggs) + " eggs, lean " + std::to_string(c.lean);
+        t.FingerDown();
+        bool wasOnBeam = false;
+        float least = 90, most = 0;
+        int held = 0;
+        for (int i = 0; i < 600 && !(wasOnBeam && !t.ch->denge); ++i) {
+            wasOnBeam = wasOnBeam || t.ch->denge;
+            const float roll = t.Roll();
+            if (t.ch->denge && ++held > 30) { // settled on the lean
+                least = std::min(least, std::fabs(roll));
+                most = std::max(most, std::fabs(roll));
             }
-            EXPECT_TRUE(wasOnBeam) << what;
-            EXPECT_GT(held, 120) << what << ": the crossing takes over 2 s";
-            EXPECT_GE(least, 10.0f) << what;
-            EXPECT_LE(most, 15.0f) << what;
-            EXPECT_FALSE(t.ch->denge) << what << ": the beam's end was reached";
-            EXPECT_NEAR(t.body->rotation().z, 0.0f, 1e-5f) << what << ": upright after the beam";
+            t.FingerMove(t.ch->denge ? (roll - c.lean) / 0.17f : 0);
+            ASSERT_FALSE(t.ch->droppingDown) << what << ": frame " << i << ", roll " << roll;
         }
+        EXPECT_TRUE(wasOnBeam) << what;
+        EXPECT_GT(held, 120) << what << ": the crossing takes over 2 s";
+        EXPECT_GE(least, c.least) << what;
+        EXPECT_LE(most, c.most) << what;
+        EXPECT_FALSE(t.ch->denge) << what << ": the beam's end was reached";
+        EXPECT_NEAR(t.body->rotation().z, 0.0f, 1e-5f) << what << ": upright after the beam";
     }
 }
 
@@ -187,36 +192,6 @@ TEST(TrackVolumes, DropBesideTheBeamCatchesACharacterThatLeavesItSideways) {
             EXPECT_EQ(t.ch->dropToLeft, side < 0) << what;
         }
     }
-}
-
-TEST(TrackVolumes, BeamKeptInBalanceIsCrossed) {
-    Track t;
-    t.Put("balanceBeam", fx::Vec3(0, 0, 6));
-    t.Start(0);
-    fx::Input& in = t.h.scene().input();
-    float px = 270;
-    const float py = 600;
-    // A finger held down, out of the dead zone and back, then rolling against the lean.
-    auto frame = [&](auto feed) {
-        in.BeginFrame();
-        feed();
-        t.h.host().Frame(1.0 / 60.0);
-    };
-    frame([&] { in.PointerDown(fx::Vec2(px, py)); });
-    frame([&] { in.PointerMove(fx::Vec2(px += 60, py)); });
-    frame([&] { in.PointerMove(fx::Vec2(px -= 60, py)); });
-    bool wasOnBeam = false;
-    for (int i = 0; i < 600 && !(wasOnBeam && !t.ch->denge); ++i) {
-        wasOnBeam = wasOnBeam || t.ch->denge;
-        const float roll = 2 * std::asin(t.body->rotation().z) * 57.29578f;
-        frame([&] {
-            if (t.ch->denge) in.PointerMove(fx::Vec2(px += roll / 0.17f, py));
-        });
-        ASSERT_FALSE(t.ch->droppingDown) << "frame " << i;
-    }
-    EXPECT_TRUE(wasOnBeam);
-    EXPECT_FALSE(t.ch->denge) << "the beam's end was reached";
-    EXPECT_NEAR(t.body->rotation().z, 0.0f, 1e-5f) << "upright after the beam";
 }
 
 } // namespace
