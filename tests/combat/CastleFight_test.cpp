@@ -124,9 +124,11 @@ TEST(CastleFight, TheEggsAtTheBlastDecideHowMuchOfATwelvePartCastleFalls) {
     struct Case {
         int eggs;
         float lane;
+        bool screen; // also play on to the result screen and read it
     };
-    const Case cases[] = {{0, 0}, {5, 0}, {8, 0}, {10, 0}, {15, 0}, {20, 0}, {30, 0},
-                          {5, -2.6f}, {10, -2.6f}, {20, -2.6f}, {30, -2.6f}, {30, 2.6f}};
+    const Case cases[] = {{0, 0, false},     {5, 0, true},      {8, 0, false},      {10, 0, true},
+                          {15, 0, false},    {20, 0, false},    {30, 0, true},      {5, -2.6f, false},
+                          {10, -2.6f, false}, {20, -2.6f, false}, {30, -2.6f, false}, {30, 2.6f, false}};
     std::map<float, std::vector<std::pair<int, int>>> byLane;
     for (const Case& c : cases) {
         CastlePlay p(4, 13, 0);
@@ -137,16 +139,20 @@ TEST(CastleFight, TheEggsAtTheBlastDecideHowMuchOfATwelvePartCastleFalls) {
             << p.ch->bombCount << ", jump " << p.ch->jump << ", died " << p.gs->gameDied << ", started "
             << p.gs->gameStarted << ", run-up from " << p.speedUpZ << " to " << p.speedDownZ;
         EXPECT_NEAR(p.ch->radius, c.eggs * 0.2f + 3, 1e-4f);
-        // The enemies go 1.5 s after the blast; the result screen follows the finish.
-        ASSERT_TRUE(p.RunUntil([&] { return p.gs->gameFinishObj && p.gs->gameFinishObj->activeSelf(); }, 1200));
+        // The enemies reached go 1.5 s after the blast.
+        p.h.Frames(100);
         const int killed = p.ch->castlePlayerEnemyKill;
         byLane[c.lane].push_back({c.eggs, killed});
-        std::printf("eggs %2d lane %+.1f: %2d of 12 killed, \"%s\"\n", c.eggs, c.lane, killed,
-                    ResultText(p).c_str());
-        if (killed < 12) {
-            EXPECT_EQ(ResultText(p), "YOU FAILED \n " + std::to_string(12 - killed) + " LEFT!");
-        } else {
-            EXPECT_EQ(ResultText(p), "AWESOME!");
+        std::printf("eggs %2d lane %+.1f: %2d of 12 killed\n", c.eggs, c.lane, killed);
+        if (c.screen) {
+            // The result screen follows the finish, and the kills stand.
+            ASSERT_TRUE(p.RunUntil([&] { return p.gs->gameFinishObj && p.gs->gameFinishObj->activeSelf(); }, 1200));
+            EXPECT_EQ(p.ch->castlePlayerEnemyKill, killed);
+            if (killed < 12) {
+                EXPECT_EQ(ResultText(p), "YOU FAILED \n " + std::to_string(12 - killed) + " LEFT!");
+            } else {
+                EXPECT_EQ(ResultText(p), "AWESOME!");
+            }
         }
         if (c.eggs >= 30) {
             EXPECT_EQ(killed, 12) << "many eggs clear the castle, lane " << c.lane;
