@@ -240,6 +240,11 @@ TEST(CastleFight, CannonBallsMeetTheRunUpOnEveryCannonLevel) {
             count = p.ch->bombCount;
         });
         EXPECT_TRUE(p.ch->jump) << "the runner reaches the jump";
+        std::printf("level %d castle %d: %zu balls crossed the run-up, the first at x %.2f, z %.1f (run-up %.0f to %.0f); "
+                    "held in its line the runner lost",
+                    c.level, c.baseLevel, seen.size(), onTrack->x, onTrack->runnerZ, p.speedUpZ, p.speedDownZ);
+        for (int h : hits) std::printf(" -%d", h);
+        std::printf("\n");
         ASSERT_FALSE(hits.empty()) << "a ball in its line costs the runner eggs";
         for (int h : hits)
             EXPECT_TRUE(h == 2 || (h == 3 && c.baseLevel >= 8)) << "a hit cost " << h;
