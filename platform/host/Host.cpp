@@ -13,6 +13,7 @@
 #include "platform/services/UrlOpener.h"
 #include "platform/storage/DataDir.h"
 #include "platform/storage/MemoryPrefs.h"
+#include "platform/storage/NotifyingPrefs.h"
 #include "platform/storage/SqlitePrefs.h"
 
 #include <chrono>
@@ -47,6 +48,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
         if (!o.prefsPath.empty()) LogWarning("prefs: cannot open " + o.prefsPath + ", playing from defaults");
         prefs_ = std::make_unique<MemoryPrefs>();
     }
+    if (o.prefsWritten) prefs_ = std::make_unique<NotifyingPrefs>(std::move(prefs_), o.prefsWritten);
     haptics_ = std::make_unique<LocalHaptics>(counters);
     LocalAds::Options ao;
     ao.fillRate = o.adFillRate;
@@ -54,7 +56,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     ao.seed = static_cast<unsigned>(o.seed);
     ads_ = std::make_unique<LocalAds>(post, ao, counters);
     analytics_ = std::make_unique<LocalAnalytics>(o.dataDir, counters);
-    web_ = std::make_unique<CurlWebClient>(post, counters);
+    web_ = MakePlatformWebClient(post, counters);
     LocalRemoteConfig::Options ro;
     ro.url = o.remoteConfigUrl;
     ro.defaultsFile = o.remoteConfigDefaults.empty() ? o.contentDir + "/remote_config.json" : o.remoteConfigDefaults;

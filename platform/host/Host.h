@@ -17,7 +17,7 @@ class LocalReview;
 class LocalUrlOpener;
 class LocalAnalytics;
 class LocalRemoteConfig;
-class CurlWebClient;
+class WebClient;
 
 struct HostOptions {
     std::string contentDir;     // holds scene.json and templates/
@@ -31,6 +31,9 @@ struct HostOptions {
     double adLatency = 0.0;
     /// Registers the game's behaviours, methods and tags (called once before loading).
     std::function<void()> registerGame;
+    /// Called after every committed write to the prefs store (the page copies the file to
+    /// IndexedDB then).
+    std::function<void()> prefsWritten;
 };
 
 class Host {
@@ -50,7 +53,7 @@ class Host {
     std::unique_ptr<LocalHaptics> haptics_;
     std::unique_ptr<LocalAds> ads_;
     std::unique_ptr<LocalAnalytics> analytics_;
-    std::unique_ptr<CurlWebClient> web_;
+    std::unique_ptr<WebClient> web_;
     std::unique_ptr<LocalRemoteConfig> remote_;
     std::unique_ptr<LocalReview> review_;
     std::unique_ptr<LocalNotifications> notifications_;

@@ -181,4 +181,8 @@ void CurlWebClient::Fetch(const Job& job) {
     });
 }
 
+std::unique_ptr<WebClient> MakePlatformWebClient(PostFn post, CounterMap* counters) {
+    return std::make_unique<CurlWebClient>(std::move(post), counters);
+}
+
 } // namespace fx

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,10 @@ class WebClient {
     /// Starts a GET; `done` runs later on the main thread.
     virtual void Get(const std::string& url, Done done) = 0;
 };
+
+/// The platform's client: libcurl on the desktop, the browser's fetch in the page. `post` and
+/// `counters` as for CurlWebClient.
+std::unique_ptr<WebClient> MakePlatformWebClient(PostFn post, CounterMap* counters);
 
 /// GETs over libcurl on a small pool of worker threads. Only http and https are followed
 /// (redirects included), bodies are capped, and a stalled transfer is dropped after the low-speed

@@ -1,309 +1,30 @@
 #include "platform/window/SdlAudio.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Handle.h"
 #include "platform/core/Log.h"
+#include "platform/sound/SoundMixer.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstdint>
-#include <map>
 #include <thread>
 
 namespace fx {
 
-namespace {
-
-constexpr int kRate = 44100;
-constexpr float kPi = 3.14159265358979f;
-
-enum class Wave { Sine, Square, Triangle, Saw };
-
-float Osc(Wave w, float phase) { // phase in cycles
-    float p = phase - std::floor(phase);
-    switch (w) {
-    case Wave::Sine:
-        return std::sin(2 * kPi * p);
-    case Wave::Square:
-        return std::tanh(4.0f * std::sin(2 * kPi * p)) * 0.8f; // rounded: less harsh
-    case Wave::Triangle:
-        return 4.0f * std::abs(p - 0.5f) - 1.0f;
-    case Wave::Saw:
-        return 2.0f * p - 1.0f;
-    }
-    return 0;
-}
-
-float Midi(float note) {
-    return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
-}
-
-// A tiny additive synthesiser writing mono float samples.
-struct Synth {
-    std::vector<float> buf;
-    std::uint32_t noise = 22222;
-
-    void Ensure(std::size_t n) {
-        if (buf.size() < n) buf.resize(n, 0.0f);
-    }
-    /// A tone from `t0` seconds for `dur` seconds, gliding exponentially from f0 to f1 Hz; attack in
-    /// seconds, then a decay shaped by `curve` (1 linear, higher dies faster).
-    void Tone(float t0, float dur, float f0, float f1, Wave w, float amp, float attack = 0.005f,
-              float curve = 2.0f, float vibrato = 0.0f) {
-        auto start = std::size_t(t0 * kRate), n = std::size_t(dur * kRate);
-        Ensure(start + n);
-        double phase = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            float t = float(i) / kRate, u = float(i) / float(n);
-            float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * kPi * 6.0f * t));
-            phase += f / kRate;
-            float env = std::min(1.0f, t / std::max(attack, 1e-4f)) * std::pow(1.0f - u, curve);
-            buf[start + i] += amp * env * Osc(w, float(phase));
-        }
-    }
-    /// Filtered noise: `tone` 0..1 (low values are darker), decaying with `curve`.
-    void Noise(float t0, float dur, float amp, float tone, float curve = 2.0f, float attack = 0.002f) {
-        auto start = std::size_t(t0 * kRate), n = std::size_t(dur * kRate);
-        Ensure(start + n);
-        float lp = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            noise = noise * 1664525u + 1013904223u;
-            float white = float(noise >> 8) / float(1u << 24) * 2.0f - 1.0f;
-            lp += tone * (white - lp);
-            float t = float(i) / kRate, u = float(i) / float(n);
-            float env = std::min(1.0f, t / attack) * std::pow(1.0f - u, curve);
-            buf[start + i] += amp * env * lp;
-        }
-    }
-    /// Notes one after the other, `step` seconds apart, each ringing for `ring` seconds.
-    void Arp(float t0, std::initializer_list<float> notes, float step, float ring, Wave w, float amp) {
-        float t = t0;
-        for (float n : notes) {
-            Tone(t, ring, Midi(n), Midi(n), w, amp, 0.004f, 1.5f);
-            t += step;
-        }
-    }
-};
-
-using Recipe = void (*)(Synth&);
-
-// Each sound the game names, short and told apart by ear.
-const std::map<std::string, Recipe>& Recipes() {
-    static const std::map<std::string, Recipe> r = {
-        {"pop", [](Synth& s) { s.Tone(0, 0.07f, 900, 380, Wave::Sine, 0.7f, 0.002f, 2.5f); }},
-        {"win",
-         [](Synth& s) {
-             s.Arp(0, {72, 76, 79, 84}, 0.11f, 0.35f, Wave::Triangle, 0.45f);
-         }},
-        {"loose",
-         [](Synth& s) {
-             s.Arp(0, {67, 66, 65}, 0.22f, 0.3f, Wave::Saw, 0.22f);
-             s.Tone(0.66f, 0.6f, Midi(64), Midi(63), Wave::Saw, 0.22f, 0.01f, 1.2f, 0.02f);
-         }},
-        {"purchase",
-         [](Synth& s) {
-             s.Arp(0, {88, 93}, 0.07f, 0.25f, Wave::Square, 0.3f);
-         }},
-        {"purchaseFail",
-         [](Synth& s) {
-             s.Tone(0, 0.12f, 160, 150, Wave::Square, 0.35f, 0.003f, 0.6f);
-             s.Tone(0.16f, 0.16f, 150, 130, Wave::Square, 0.35f, 0.003f, 0.6f);
-         }},
-        {"prize",
-         [](Synth& s) {
-             s.Tone(0, 0.3f, 400, 1200, Wave::Triangle, 0.3f, 0.01f, 0.8f);
-             s.Arp(0.25f, {84, 88, 91, 96}, 0.06f, 0.3f, Wave::Sine, 0.3f);
-         }},
-        {"rewardCloth",
-         [](Synth& s) {
-             s.Arp(0, {84, 88, 91}, 0.09f, 0.8f, Wave::Sine, 0.35f);
-             s.Arp(0, {96, 100, 103}, 0.09f, 0.5f, Wave::Sine, 0.12f);
-         }},
-        {"saveTheGirlSound",
-         [](Synth& s) {
-             s.Arp(0, {79, 84, 88, 91, 96}, 0.1f, 0.4f, Wave::Triangle, 0.4f);
-         }},
-        {"saveTheGirlFailSound",
-         [](Synth& s) {
-             s.Arp(0, {76, 72, 69, 64}, 0.16f, 0.4f, Wave::Triangle, 0.4f);
-         }},
-        {"cageDownSound",
-         [](Synth& s) {
-             s.Noise(0, 0.12f, 0.5f, 0.6f, 3.0f);
-             s.Tone(0, 0.9f, 220, 215, Wave::Sine, 0.3f, 0.001f, 3.0f);
-             s.Tone(0, 0.7f, 587, 580, Wave::Sine, 0.18f, 0.001f, 3.0f);
-             s.Tone(0, 0.5f, 1329, 1320, Wave::Sine, 0.1f, 0.001f, 3.0f);
-         }},
-        {"bombCollectSound", [](Synth& s) { s.Tone(0, 0.12f, 420, 1300, Wave::Square, 0.3f, 0.002f, 1.0f); }},
-        {"hitSound",
-         [](Synth& s) {
-             s.Noise(0, 0.09f, 0.6f, 0.35f, 3.0f);
-             s.Tone(0, 0.1f, 140, 70, Wave::Sine, 0.6f, 0.001f, 2.0f);
-         }},
-        {"bombSound",
-         [](Synth& s) {
-             s.Noise(0, 0.7f, 0.8f, 0.08f, 2.5f);
-             s.Tone(0, 0.4f, 90, 35, Wave::Sine, 0.6f, 0.002f, 2.0f);
-         }},
-        {"explosion",
-         [](Synth& s) {
-             s.Noise(0, 0.3f, 0.6f, 0.12f, 3.0f);
-             s.Tone(0, 0.22f, 120, 45, Wave::Sine, 0.5f, 0.001f, 2.5f);
-         }},
-        {"gameEndSound",
-         [](Synth& s) {
-             s.Arp(0, {67, 72, 76}, 0.12f, 0.3f, Wave::Square, 0.25f);
-             s.Tone(0.36f, 0.7f, Midi(79), Midi(79), Wave::Square, 0.25f, 0.01f, 1.2f, 0.01f);
-         }},
-        {"gameEndSound2",
-         [](Synth& s) {
-             s.Arp(0, {72, 79, 84}, 0.1f, 0.25f, Wave::Triangle, 0.4f);
-             s.Arp(0.3f, {84, 88}, 0.1f, 0.6f, Wave::Triangle, 0.4f);
-         }},
-        {"gameEndSound3",
-         [](Synth& s) {
-             s.Tone(0, 0.6f, Midi(60), Midi(60), Wave::Saw, 0.18f, 0.02f, 1.0f);
-             s.Tone(0, 0.6f, Midi(64), Midi(64), Wave::Saw, 0.18f, 0.02f, 1.0f);
-             s.Tone(0, 0.6f, Midi(67), Midi(67), Wave::Saw, 0.18f, 0.02f, 1.0f);
-         }},
-        {"powerUp", [](Synth& s) { s.Tone(0, 0.45f, 300, 1500, Wave::Square, 0.3f, 0.005f, 0.7f, 0.04f); }},
-        {"crack",
-         [](Synth& s) {
-             s.Noise(0, 0.05f, 0.7f, 0.9f, 2.0f);
-             s.Noise(0.04f, 0.08f, 0.4f, 0.6f, 3.0f);
-         }},
-        {"jumpSound", [](Synth& s) { s.Tone(0, 0.22f, 250, 720, Wave::Triangle, 0.5f, 0.003f, 1.2f); }},
-        {"countDown", [](Synth& s) { s.Tone(0, 0.15f, 880, 880, Wave::Sine, 0.55f, 0.003f, 1.0f); }},
-        {"kingSound",
-         [](Synth& s) {
-             for (float n : {48.0f, 55.0f, 60.0f, 64.0f})
-                 s.Tone(0, 0.8f, Midi(n), Midi(n), Wave::Saw, 0.12f, 0.05f, 1.0f, 0.006f);
-         }},
-        {"takla", [](Synth& s) { s.Noise(0, 0.35f, 0.5f, 0.15f, 1.0f, 0.15f); }},
-        {"dengeSound", [](Synth& s) { s.Tone(0, 0.45f, 500, 500, Wave::Sine, 0.4f, 0.02f, 1.0f, 0.08f); }},
-        {"cannonGetSound",
-         [](Synth& s) {
-             s.Tone(0, 0.08f, 300, 200, Wave::Square, 0.35f, 0.001f, 2.0f);
-             s.Noise(0.1f, 0.1f, 0.5f, 0.3f, 3.0f);
-             s.Tone(0.1f, 0.15f, 160, 90, Wave::Sine, 0.5f, 0.001f, 2.0f);
-         }},
-        {"collectCoin",
-         [](Synth& s) {
-             s.Arp(0, {83, 88}, 0.06f, 0.28f, Wave::Square, 0.28f);
-         }},
-        {"explosionPrize",
-         [](Synth& s) {
-             s.Noise(0, 0.5f, 0.6f, 0.12f, 2.5f);
-             s.Arp(0.15f, {91, 95, 98, 103}, 0.05f, 0.25f, Wave::Sine, 0.25f);
-         }},
-        {"music",
-         [](Synth& s) {
-             // 8 s loop at 120 bpm: C, Am, F, G; bass on the beat, arpeggio in eighths. Every note
-             // ends inside the loop so it repeats without a click.
-             const float chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
-             for (int bar = 0; bar < 4; ++bar) {
-                 for (int beat = 0; beat < 4; ++beat) {
-                     float t = float(bar) * 2.0f + float(beat) * 0.5f;
-                     s.Tone(t, 0.45f, Midi(chords[bar][0] - 24), Midi(chords[bar][0] - 24), Wave::Triangle,
-                            0.28f, 0.01f, 1.5f);
-                 }
-                 for (int e = 0; e < 8; ++e) {
-                     float t = float(bar) * 2.0f + float(e) * 0.25f;
-                     float n = chords[bar][e % 3] + (e >= 4 ? 12.0f : 0.0f);
-                     s.Tone(t, 0.24f, Midi(n), Midi(n), Wave::Sine, 0.12f, 0.01f, 2.0f);
-                 }
-             }
-             s.Ensure(std::size_t(8.0f * kRate));
-             s.buf.resize(std::size_t(8.0f * kRate));
-         }},
-    };
-    return r;
-}
-
-void GenericBlip(Synth& s) {
-    s.Tone(0, 0.08f, 660, 620, Wave::Sine, 0.5f, 0.002f, 2.0f);
-}
-
-} // namespace
-
 struct SdlAudio::Impl {
-    struct Voice {
-        std::uint64_t id;
-        const std::vector<float>* clip;
-        std::size_t pos = 0;
-        float volume = 1;
-        bool loop = false;
-        bool done = false;
-    };
-    struct Tracked {
-        Obj owner; // the source's object: a destroyed one stops its sound
-        std::uint64_t voice;
-    };
-
-    std::map<std::string, std::vector<float>> clips;
-    std::vector<float> blip;
+    SoundMixer mixer;
     SDL_AudioDeviceID dev = 0;
     bool audioInit = false;
     int channels = 2;
-    std::atomic<float> listener{1.0f};
-    // Shared with the callback; changed only with the device locked.
-    std::vector<Voice> voices;
-    // Main thread only.
-    std::vector<Tracked> tracked;
-    std::vector<Obj> pending; // played before the device was open
-    std::uint64_t nextId = 1;
     std::thread synth;
     std::atomic<bool> synthDone{false};
-    bool started = false; // the device was tried
 
     /// Joins the synthesis and opens the device (once).
     void FinishStart();
-    void Start(AudioSource& s);
-
-    void Lock() {
-        if (dev) SDL_LockAudioDevice(dev);
-    }
-    void Unlock() {
-        if (dev) SDL_UnlockAudioDevice(dev);
-    }
-    const std::vector<float>& ClipFor(const std::string& name) const {
-        auto it = clips.find(name);
-        return it == clips.end() ? blip : it->second;
-    }
-    void StopVoice(std::uint64_t id) {
-        for (Voice& v : voices)
-            if (v.id == id) v.done = true;
-    }
 
     static void Callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<Impl*>(user);
-        auto* out = reinterpret_cast<float*>(stream);
         const int frames = len / int(sizeof(float)) / self->channels;
-        std::fill(out, out + frames * self->channels, 0.0f);
-        const float master = 0.7f * self->listener.load(std::memory_order_relaxed);
-        for (Voice& v : self->voices) {
-            if (v.done || !v.clip || v.clip->empty()) continue;
-            const std::vector<float>& c = *v.clip;
-            const float g = master * v.volume;
-            for (int i = 0; i < frames; ++i) {
-                if (v.pos >= c.size()) {
-                    if (!v.loop) {
-                        v.done = true;
-                        break;
-                    }
-                    v.pos = 0;
-                }
-                float x = c[v.pos++] * g;
-                for (int ch = 0; ch < self->channels; ++ch)
-                    out[i * self->channels + ch] += x;
-            }
-        }
-        // Soft limit so that several loud sounds at once do not wrap or crackle.
-        for (int i = 0; i < frames * self->channels; ++i)
-            out[i] = std::tanh(out[i]);
+        self->mixer.Mix(reinterpret_cast<float*>(stream), frames, self->channels);
     }
 };
 
@@ -320,33 +41,23 @@ bool SdlAudio::Open() {
     // Synthesis takes tens of milliseconds: it runs beside the window's start-up, and the device
     // opens once it is done (sounds asked for before then start late, not never).
     m.synth = std::thread([&m] {
-        std::map<std::string, std::vector<float>> clips;
-        for (const auto& [name, recipe] : Recipes()) {
-            Synth s;
-            recipe(s);
-            clips[name] = std::move(s.buf);
-        }
-        Synth b;
-        GenericBlip(b);
-        m.clips = std::move(clips);
-        m.blip = std::move(b.buf);
+        m.mixer.SetClips(SynthesiseClips());
         m.synthDone.store(true, std::memory_order_release);
     });
     return true;
 }
 
 void SdlAudio::Impl::FinishStart() {
-    if (started) return;
-    started = true;
+    if (mixer.started()) return;
     if (synth.joinable()) synth.join();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log(std::string("audio: no sound device (") + SDL_GetError() + "), playing silent");
-        pending.clear();
+        mixer.Start(false);
         return;
     }
     audioInit = true;
     SDL_AudioSpec want{}, have{};
-    want.freq = kRate;
+    want.freq = kSynthRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;
@@ -358,17 +69,14 @@ void SdlAudio::Impl::FinishStart() {
         Log(std::string("audio: no sound device (") + SDL_GetError() + "), playing silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioInit = false;
-        pending.clear();
+        mixer.Start(false);
         return;
     }
     channels = have.channels;
+    const SDL_AudioDeviceID id = dev;
+    mixer.SetLock([id] { SDL_LockAudioDevice(id); }, [id] { SDL_UnlockAudioDevice(id); });
     SDL_PauseAudioDevice(dev, 0);
-    // Sounds the game played while the clips were being made.
-    std::vector<Obj> waiting;
-    waiting.swap(pending);
-    for (Obj& o : waiting)
-        if (GameObject* g = o.get())
-            if (AudioSource* src = g->Get<AudioSource>()) Start(*src);
+    mixer.Start(true);
 }
 
 bool SdlAudio::hasDevice() const {
@@ -380,104 +88,35 @@ void SdlAudio::WaitUntilReady() {
 }
 
 std::vector<std::string> SdlAudio::clipNames() const {
-    std::vector<std::string> out;
-    if (!impl_->synthDone.load(std::memory_order_acquire)) return out;
-    for (const auto& c : impl_->clips)
-        out.push_back(c.first);
-    return out;
+    if (!impl_->synthDone.load(std::memory_order_acquire)) return {};
+    return impl_->mixer.clipNames();
 }
 
 float SdlAudio::ClipSeconds(const std::string& name) const {
     if (!impl_->synthDone.load(std::memory_order_acquire)) return 0.0f;
-    return float(impl_->ClipFor(name).size()) / float(kRate);
+    return impl_->mixer.ClipSeconds(name);
 }
 
 int SdlAudio::voiceCount() const {
-    return int(impl_->tracked.size());
+    return impl_->mixer.voiceCount();
 }
 
 void SdlAudio::Play(AudioSource& s) {
-    Impl& m = *impl_;
-    GameObject* o = s.owner();
-    if (!o) return;
-    if (!m.started) {
-        if (std::none_of(m.pending.begin(), m.pending.end(), [o](const Obj& p) { return p.get() == o; }))
-            m.pending.push_back(o->handle());
-        return;
-    }
-    m.Start(s);
-}
-
-void SdlAudio::Impl::Start(AudioSource& s) {
-    GameObject* o = s.owner();
-    const std::string& name = s.clip.empty() ? o->name() : s.clip;
-    const std::vector<float>& clip = ClipFor(name);
-    s.remaining = s.loop ? 1e9f : float(clip.size()) / float(kRate);
-    if (!dev) return;
-    Lock();
-    // Playing again restarts: a source has one voice.
-    for (auto it = tracked.begin(); it != tracked.end();)
-        if (it->owner.get() == o) {
-            StopVoice(it->voice);
-            it = tracked.erase(it);
-        } else {
-            ++it;
-        }
-    std::uint64_t id = nextId++;
-    voices.push_back(Voice{id, &clip, 0, std::clamp(s.volume, 0.0f, 1.0f), s.loop, false});
-    Unlock();
-    tracked.push_back(Tracked{o->handle(), id});
+    impl_->mixer.Play(s);
 }
 
 void SdlAudio::Stop(AudioSource& s) {
-    Impl& m = *impl_;
-    s.remaining = 0;
-    GameObject* o = s.owner();
-    m.pending.erase(
-        std::remove_if(m.pending.begin(), m.pending.end(), [o](const Obj& p) { return p.get() == o; }),
-        m.pending.end());
-    if (!m.dev || !o) return;
-    m.Lock();
-    for (auto it = m.tracked.begin(); it != m.tracked.end();)
-        if (it->owner.get() == o) {
-            m.StopVoice(it->voice);
-            it = m.tracked.erase(it);
-        } else {
-            ++it;
-        }
-    m.Unlock();
+    impl_->mixer.Stop(s);
 }
 
 void SdlAudio::SetListenerVolume(float v) {
-    impl_->listener.store(std::clamp(v, 0.0f, 1.0f));
+    impl_->mixer.SetListenerVolume(v);
 }
 
 void SdlAudio::Update(float dt) {
     Impl& m = *impl_;
-    if (!m.started && m.synthDone.load(std::memory_order_acquire)) m.FinishStart();
-    if (!m.dev) return;
-    m.Lock();
-    for (auto it = m.tracked.begin(); it != m.tracked.end();) {
-        Impl::Voice* v = nullptr;
-        for (Impl::Voice& x : m.voices)
-            if (x.id == it->voice) v = &x;
-        GameObject* o = it->owner.get();
-        AudioSource* src = o ? o->Get<AudioSource>() : nullptr;
-        if (!v || v->done || !src) {
-            if (v) v->done = true;
-            // `playing` stays as the game left it, as in the simulator, so both run the same game.
-            if (src && !src->loop) src->remaining = 0;
-            it = m.tracked.erase(it);
-            continue;
-        }
-        v->volume = std::clamp(src->volume, 0.0f, 1.0f);
-        if (!src->loop) src->remaining = std::max(0.0f, src->remaining - dt);
-        ++it;
-    }
-    m.voices.erase(
-        std::remove_if(m.voices.begin(), m.voices.end(), [](const Impl::Voice& v) { return v.done; }),
-        m.voices.end());
-    m.Unlock();
+    if (!m.mixer.started() && m.synthDone.load(std::memory_order_acquire)) m.FinishStart();
+    m.mixer.Update(dt);
 }
 
 } // namespace fx

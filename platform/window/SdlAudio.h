@@ -1,8 +1,8 @@
 #pragma once
 // The window build's sound device on SDL2 audio. Every sound the game names (and a looping music
-// track) is synthesised at start-up, so no asset files are needed; unknown names get a generic blip.
-// Sources are mixed in SDL's audio callback with their own volume (read every frame, so the music
-// fades) times the listener volume. With no sound device the game runs silent after one log line.
+// track) is synthesised at start-up (platform/sound), so no asset files are needed; unknown names
+// get a generic blip. The shared mixer runs in SDL's audio callback. With no sound device the game
+// runs silent after one log line.
 #include "platform/audio/AudioSource.h"
 
 #include <memory>

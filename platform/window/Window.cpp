@@ -9,14 +9,15 @@
 #include "platform/host/ScriptRecorder.h"
 #include "platform/host/StateDump.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/Screen.h"
 #include "platform/render/gl/UiPainter.h"
 #include "platform/services/LocalAds.h"
 #include "platform/storage/Png.h"
 #include "platform/ui/UIElement.h"
 #include "platform/window/SdlAudio.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -76,22 +77,6 @@ double ThreadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-// The game is portrait 9:16; a window of another shape gets bars (black) around the picture.
-Viewport Letterbox(int w, int h) {
-    Viewport v;
-    v.width = std::min(w, h * 9 / 16);
-    v.height = v.width * 16 / 9;
-    if (v.height > h) {
-        v.height = h;
-        v.width = h * 9 / 16;
-    }
-    v.width = std::max(v.width, 1);
-    v.height = std::max(v.height, 1);
-    v.x = (w - v.width) / 2;
-    v.y = (h - v.height) / 2;
-    return v;
 }
 
 // Keyboard and gamepad steering drag the finger sideways at this many screen widths a second (a
@@ -234,7 +219,6 @@ struct WindowRun {
     void DriveKeysFinger(const Viewport& vp);
     void AttachVirtualPad();
     void PlayPadSteps(std::uint64_t frame);
-    void DrawAdPanel(const Viewport& vp);
     void DrawOverlay(double frameMs);
     bool WriteScreenshot(const Viewport& vp);
     int Run();
@@ -289,7 +273,7 @@ bool WindowRun::Open(std::string& error) {
     painter.LoadFonts(opts.fontPath);
     ImGui::StyleColorsDark();
     imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    imguiGl = ImGui_ImplOpenGL3_Init(kImGuiGlslVersion);
     if (!imguiSdl || !imguiGl) {
         error = "cannot start Dear ImGui's SDL/OpenGL backends";
         return false;
@@ -528,45 +512,6 @@ void WindowRun::PlayPadSteps(std::uint64_t frame) {
     }
 }
 
-void WindowRun::DrawAdPanel(const Viewport& vp) {
-    auto showing = host.ads().showing();
-    if (!showing) return;
-    int drawH = 0;
-    SDL_GL_GetDrawableSize(window, nullptr, &drawH);
-    const float top = float(drawH - vp.y - vp.height);
-    const float s = float(vp.height) / 960.0f;
-    ImGui::SetNextWindowPos(ImVec2(float(vp.x), top));
-    ImGui::SetNextWindowSize(ImVec2(float(vp.width), float(vp.height)));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(24, 26, 38, 250));
-    ImGui::Begin("##ad", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
-    const bool rewarded = IsRewarded(*showing);
-    ImFont* big = painter.FontFor(40 * s);
-    ImGui::PushFont(big);
-    ImGui::SetWindowFontScale(40 * s / big->FontSize);
-    const char* title = "Advertisement";
-    ImGui::SetCursorPos(ImVec2((float(vp.width) - ImGui::CalcTextSize(title).x) / 2, 300 * s));
-    ImGui::TextUnformatted(title);
-    ImGui::SetWindowFontScale(24 * s / big->FontSize);
-    std::string what = std::string(AdPlacementName(*showing)) + (rewarded ? " (rewarded)" : "");
-    ImGui::SetCursorPos(ImVec2((float(vp.width) - ImGui::CalcTextSize(what.c_str()).x) / 2, 370 * s));
-    ImGui::TextUnformatted(what.c_str());
-    ImGui::SetWindowFontScale(30 * s / big->FontSize);
-    const ImVec2 button(260 * s, 70 * s);
-    const float x = (float(vp.width) - button.x) / 2;
-    if (rewarded) {
-        ImGui::SetCursorPos(ImVec2(x, 520 * s));
-        if (ImGui::Button("Get reward", button)) host.ads().Resolve(AdOutcome::Reward);
-    }
-    ImGui::SetCursorPos(ImVec2(x, 620 * s));
-    if (ImGui::Button("Close", button)) host.ads().Resolve(AdOutcome::Close);
-    ImGui::SetWindowFontScale(1.0f);
-    ImGui::PopFont();
-    ImGui::End();
-    ImGui::PopStyleColor();
-}
-
 void WindowRun::DrawOverlay(double frameMs) {
     if (!overlay) return;
     Scene& sc = host.scene();
@@ -712,7 +657,7 @@ int WindowRun::Run() {
         painter.Draw(sc, list, Vec2(float(vp.x), top));
         double uiMs = ThreadCpuMs() - u0;
         list->PopClipRect();
-        DrawAdPanel(vp);
+        DrawAdPanel(host.ads(), painter, vp, top);
         DrawOverlay(frameMs);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -2,6 +2,7 @@
 // and a broken file is moved aside.
 #include "platform/core/Log.h"
 #include "platform/storage/MemoryPrefs.h"
+#include "platform/storage/NotifyingPrefs.h"
 #include "platform/storage/SqlitePrefs.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +131,42 @@ INSTANTIATE_TEST_SUITE_P(Stores, PrefsContract,
                                                "Sqlite",
                                                [](const std::string& path) -> std::unique_ptr<PrefsStore> {
                                                    return SqlitePrefs::Open(path);
-                                               }}),
+                                               }},
+                                           StoreCase{"NotifyingSqlite",
+                                                     [](const std::string& path) -> std::unique_ptr<PrefsStore> {
+                                                         return std::make_unique<NotifyingPrefs>(
+                                                             SqlitePrefs::Open(path), [] {});
+                                                     }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The page copies the file to IndexedDB when told of a write: by then the write must be in the
+// file, and reads must not ask for copies.
+TEST(NotifyingPrefs, TellsAfterEachCommittedWriteOnly) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    std::vector<std::string> seen; // what a fresh reader of the file saw at each notification
+    NotifyingPrefs store(SqlitePrefs::Open(path), [&] {
+        auto reader = SqlitePrefs::Open(path);
+        ASSERT_TRUE(reader);
+        std::string line;
+        for (const std::string& k : reader->Keys())
+            line += k + "=" + PrefsStore::KindName(reader->KindOf(k)) + " ";
+        seen.push_back(line);
+    });
+    store.SetInt("level", 2);
+    store.SetFloat("attackSpeed", 0.5f);
+    store.SetString("CrossMarketingController", "{}");
+    store.DeleteKey("level");
+    EXPECT_EQ(store.GetFloat("attackSpeed"), 0.5f);
+    EXPECT_EQ(store.GetString("CrossMarketingController"), "{}");
+    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "level=int ",
+                        "attackSpeed=float level=int ",
+                        "CrossMarketingController=string attackSpeed=float level=int ",
+                        "CrossMarketingController=string attackSpeed=float ",
+                    }));
+}
 
 TEST(SqlitePrefs, ValuesSurviveReopen) {
     TempDir dir;

@@ -10,8 +10,8 @@
 #include "platform/render/model/Material.h"
 #include "platform/render/model/MeshRenderer.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl/Gl.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,9 +25,9 @@ namespace fx {
 
 namespace {
 
-// Shaders are written once for both GL 3.3 core and GLSL ES 3.00 (WebGL 2): only this header line
-// differs between the two, so every feature below must exist in both.
-const char* kGlslHeader = "#version 330 core\n";
+// Shaders are written once for both GL 3.3 core and GLSL ES 3.00 (WebGL 2): only the header line
+// (kGlslHeader, platform/render/gl/Gl.h) differs between the two, so every feature below must
+// exist in both.
 
 // Per vertex: position and normal. Per instance (divisor 1): the world matrix (locations 2-5),
 // the normal matrix (6-8), the colour and the second colour (water's shallow one) (9, 10).
@@ -411,7 +411,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     if (instanced) {
         // The sky's colour where it does not fade (see drawSky below).
         glClearColor(sky.r, sky.g, sky.b, 1.0f);
