@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing Fendrix need.
 # Idempotent: prints nothing and touches nothing when every package is already there.
+#   --web       also what the browser build needs (emscripten, node, and tcl and dpkg-dev for
+#               building its libraries from Debian's source packages)
+#   --browser   also the browser its tests drive (chromium)
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,21 @@ packages=(
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core
     dpkg-dev desktop-file-utils appstream
 )
+for arg in "$@"; do
+    case $arg in
+    --web)
+        packages+=(emscripten tcl dpkg-dev)
+        # Any node will do (the machine may have its own); Debian's otherwise, with npm.
+        command -v node >/dev/null 2>&1 || packages+=(nodejs)
+        command -v npm >/dev/null 2>&1 || packages+=(npm)
+        ;;
+    --browser) packages+=(chromium) ;;
+    *)
+        echo "setup.sh: unknown option $arg (known: --web, --browser)" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,19 @@ bash scripts/setup.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 
+# The browser build (its libraries are built from Debian's source packages once per clone) and the
+# browser its tests drive. Only a toolchain that cannot be installed skips those tests, loudly;
+# a build that fails fails the run.
+if bash scripts/setup.sh --web --browser; then
+    bash scripts/web-deps.sh
+    NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+    NODE_PATH=/usr/share/nodejs cmake --build --preset web
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+else
+    export FENDRIX_WEB_SKIP="the web toolchain (emscripten, node, chromium) cannot be installed here"
+    echo "test.sh: WARNING: $FENDRIX_WEB_SKIP; the browser tests are skipped" >&2
+fi
+
 # Leak checking stays on; libdbus (reached through SDL) leaks a little at start-up and is
 # suppressed by name. The window tests run Mesa, whose leaks cannot be suppressed by name: ctest
 # gives that one test detect_leaks=0 (tests/CMakeLists.txt). fast_unwind_on_malloc=0 is avoided:

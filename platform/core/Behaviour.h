@@ -70,6 +70,11 @@ class Behaviour {
 /// Base for a concrete behaviour: copy via the copy constructor, fields via T::Reflect.
 template <class T> class BehaviourT : public Behaviour {
   public:
+    BehaviourT() {
+        static const bool noted = (NoteBehaviourName(&BehaviourKey<T>::id, T::kTypeName), true);
+        (void)noted;
+    }
+    BehaviourT(const BehaviourT&) = default;
     const char* typeName() const override { return T::kTypeName; }
     void VisitFields(FieldVisitor& v) override {
         ReflectAdapter a(v);

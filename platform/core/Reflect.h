@@ -44,8 +44,17 @@ class FieldVisitor {
     virtual void FieldRefList(const char* name, RefListAccess list) = 0;
 };
 
-/// Registered name of a behaviour type (declared with FX_BEHAVIOUR).
-template <class T> const char* TypeNameOf() { return T::kTypeName; }
+/// An address that stands for a behaviour type, even one that is only declared where a handle to
+/// it is reflected (compilers differ in where they instantiate a behaviour's field list).
+template <class T> struct BehaviourKey {
+    static inline const char id = 0;
+};
+/// The name noted for a key ("" when none was): every behaviour type notes its own when it is
+/// registered or first made.
+const char* BehaviourNameOf(const void* key);
+void NoteBehaviourName(const void* key, const char* name);
+/// Registered name of a behaviour type (declared with FX_BEHAVIOUR), found at run time.
+template <class T> const char* TypeNameOf() { return BehaviourNameOf(&BehaviourKey<T>::id); }
 
 /// Adapter that lets Reflect() call v("name", field) for every supported type.
 class ReflectAdapter {

@@ -3,7 +3,25 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Log.h"
 
+#include <unordered_map>
+
 namespace fx {
+
+namespace {
+std::unordered_map<const void*, const char*>& BehaviourNames() {
+    static std::unordered_map<const void*, const char*> names;
+    return names;
+}
+} // namespace
+
+const char* BehaviourNameOf(const void* key) {
+    auto it = BehaviourNames().find(key);
+    return it == BehaviourNames().end() ? "" : it->second;
+}
+
+void NoteBehaviourName(const void* key, const char* name) {
+    BehaviourNames()[key] = name;
+}
 
 Registry& Registry::Get() {
     static Registry r;

@@ -2,6 +2,8 @@
 // Names the content can use: behaviour types (to create them from data), methods that buttons and
 // animation events call ("GameSetup.RetryButton", "MyCharacterController.Throw"), and the tags the
 // game knows. The game fills it once at start-up.
+#include "platform/core/Reflect.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@ class Registry {
     static Registry& Get();
 
     template <class T> void RegisterBehaviour() {
+        NoteBehaviourName(&BehaviourKey<T>::id, T::kTypeName);
         factories_[T::kTypeName] = [] { return std::unique_ptr<Behaviour>(new T()); };
     }
     void RegisterMethod(const std::string& typeDotMethod, Method m) { methods_[typeDotMethod] = std::move(m); }

@@ -1,0 +1,57 @@
+# The browser build's output: a folder of static files (build/web/site) that any static host can
+# serve: index.html, fendrix.js/.wasm, fendrix.data (the packed content and the UI font), the web
+# app manifest, the icons (drawn by fendrix-icon, run under node) and the service worker.
+set(FX_SITE ${CMAKE_BINARY_DIR}/site)
+set(FX_WEB_DIR ${FENDRIX_ROOT}/platform/web)
+set(FX_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+if(NOT EXISTS ${FX_FONT})
+  message(FATAL_ERROR "${FX_FONT} is missing (Debian fonts-dejavu-core)")
+endif()
+
+add_executable(fendrix-web WebMain.cpp)
+target_include_directories(fendrix-web PRIVATE ${FENDRIX_ROOT})
+target_compile_options(fendrix-web PRIVATE ${FENDRIX_WARNINGS})
+target_link_libraries(fendrix-web PRIVATE fx_web fx_game fx_platform)
+file(GLOB_RECURSE FX_CONTENT_FILES CONFIGURE_DEPENDS ${FENDRIX_ROOT}/content/*)
+set(FX_WEB_LINK_INPUTS ${FX_WEB_DIR}/fendrix_page.js ${FX_WEB_DIR}/shell/api.js ${FX_CONTENT_FILES})
+string(JOIN "," FX_WEB_LINK_DEPENDS ${FX_WEB_LINK_INPUTS})
+set_target_properties(fendrix-web PROPERTIES
+  OUTPUT_NAME fendrix
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${FX_SITE}
+  LINK_DEPENDS "${FX_WEB_LINK_INPUTS}")
+target_link_options(fendrix-web PRIVATE
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=_main
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -lidbfs.js
+  "SHELL:--js-library ${FX_WEB_DIR}/fendrix_page.js"
+  "SHELL:--post-js ${FX_WEB_DIR}/shell/api.js"
+  "SHELL:--preload-file ${FENDRIX_ROOT}/content@/content"
+  "SHELL:--preload-file ${FX_FONT}@${FX_FONT}")
+
+# The icon tool is the desktop's own, built for node here and run as the build's emulator.
+add_executable(fendrix-icon IconTool.cpp)
+target_include_directories(fendrix-icon PRIVATE ${FENDRIX_ROOT})
+target_compile_options(fendrix-icon PRIVATE ${FENDRIX_WARNINGS})
+target_link_libraries(fendrix-icon PRIVATE fx_platform)
+target_link_options(fendrix-icon PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+set(FX_ICONS)
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${FX_SITE}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FX_SITE}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:fendrix-icon> ${size} ${FX_SITE}/icon-${size}.png
+    DEPENDS fendrix-icon
+    COMMENT "Drawing the ${size} px icon")
+  list(APPEND FX_ICONS ${FX_SITE}/icon-${size}.png)
+endforeach()
+
+# The page, the manifest and the service worker, whose cache is named after a hash of the build.
+add_custom_command(OUTPUT ${FX_SITE}/sw.js ${FX_SITE}/index.html ${FX_SITE}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -DSITE=${FX_SITE} -DSHELL=${FX_WEB_DIR}/shell -P ${FX_WEB_DIR}/shell/site.cmake
+  DEPENDS fendrix-web ${FX_ICONS} ${FX_WEB_DIR}/shell/site.cmake ${FX_WEB_DIR}/shell/index.html
+    ${FX_WEB_DIR}/shell/manifest.webmanifest ${FX_WEB_DIR}/shell/sw.js.in
+  COMMENT "Assembling the site")
+add_custom_target(fendrix_site ALL DEPENDS ${FX_SITE}/sw.js)

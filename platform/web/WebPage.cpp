@@ -1,0 +1,514 @@
+#include "platform/web/WebPage.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/host/Host.h"
+#include "platform/host/StateDump.h"
+#include "platform/render/gl/Gl.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/Screen.h"
+#include "platform/render/gl/UiPainter.h"
+#include "platform/services/LocalAds.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebSave.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <imgui.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+void fxjs_page_started();
+void fxjs_first_frame(double ms);
+void fxjs_show_thanks();
+void fxjs_arm_back();
+}
+
+namespace fx {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+struct Stats {
+    long frames = 0;
+    double gameMs = 0, gameMax = 0, drawMs = 0, drawMax = 0;
+    int drawCalls = 0, meshes = 0, uiElements = 0;
+    double firstFrameMs = -1;
+};
+
+struct Page {
+    Host& host;
+    PageOptions opts;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
+    UiPainter painter;
+    WebAudio audio;
+    int drawW = 0, drawH = 0;
+    double cssW = 1, cssH = 1;
+
+    // Pointer events as they came from the browser, applied at the start of the next frame.
+    struct PointerEvent {
+        enum class Kind { Down, Move, Up } kind;
+        Vec2 css;
+    };
+    std::vector<PointerEvent> events;
+    Vec2 lastCss{0}; // where the pointer was last seen
+    long finger = -1; // identifier of the touch that is the finger, -1: none
+    bool mouseHeld = false;
+    bool escapeQueued = false;
+    bool left = false, right = false, up = false, down = false;
+
+    // The game's pointer, as in the window: held since a press the game saw; a release in the
+    // frame of its press waits one frame.
+    bool pointerHeld = false, upPending = false;
+    Vec2 upPendingAt{0};
+    // Dear ImGui's pointer (the ad panel's buttons), in drawable pixels.
+    Vec2 uiMouse{-1};
+    bool uiHeld = false, uiPressed = false;
+
+    bool hidden = false, quit = false, ended = false;
+    bool manual = false, redraw = true;
+    double last = 0;
+    Stats stats;
+
+    Page(Host& h, const PageOptions& o) : host(h), opts(o), manual(o.manualFrames) {}
+
+    bool Open();
+    void FitCanvas();
+    Viewport CurrentViewport() const { return Letterbox(std::max(drawW, 1), std::max(drawH, 1)); }
+    void ApplyInput(const Viewport& vp);
+    void GameFrame(double dt);
+    void Draw();
+    void AfterFrame();
+    void End();
+    void Tick();
+    void Step(int frames);
+};
+
+Page* gPage = nullptr;
+
+std::vector<std::pair<std::string, double>>& StartupSteps() {
+    static std::vector<std::pair<std::string, double>> steps;
+    return steps;
+}
+
+bool Page::Open() {
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 2;
+    a.minorVersion = 0;
+    a.alpha = false;
+    a.depth = true;
+    a.stencil = false;
+    a.antialias = false;
+    a.premultipliedAlpha = false;
+    a.preserveDrawingBuffer = false;
+    gl = emscripten_webgl_create_context(kCanvas, &a);
+    if (gl <= 0) {
+        LogWarning("page: no WebGL 2 context");
+        return false;
+    }
+    emscripten_webgl_make_context_current(gl);
+    FitCanvas();
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "fendrix-page";
+    painter.LoadFonts();
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplOpenGL3_Init(kImGuiGlslVersion)) {
+        LogWarning("page: cannot start Dear ImGui's OpenGL backend");
+        return false;
+    }
+    std::string error;
+    if (!renderer->Init(error)) {
+        LogWarning("page: " + error);
+        return false;
+    }
+    return true;
+}
+
+// The canvas fills the viewport (CSS); its drawing buffer follows its CSS size times the pixel
+// ratio, so the picture is sharp on dense screens and follows every resize.
+void Page::FitCanvas() {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    cssW = std::max(w, 1.0);
+    cssH = std::max(h, 1.0);
+    const double dpr = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    const int pw = std::max(1, int(std::lround(cssW * dpr)));
+    const int ph = std::max(1, int(std::lround(cssH * dpr)));
+    if (pw != drawW || ph != drawH) {
+        emscripten_set_canvas_element_size(kCanvas, pw, ph);
+        drawW = pw;
+        drawH = ph;
+        redraw = true;
+    }
+}
+
+void Page::ApplyInput(const Viewport& vp) {
+    Input& in = host.scene().input();
+    const float sx = float(drawW / cssW), sy = float(drawH / cssH);
+    const float vpTop = float(drawH - vp.y - vp.height);
+    auto toDrawable = [&](Vec2 css) { return Vec2(css.x * sx, css.y * sy); };
+    auto toViewport = [&](Vec2 css) { return toDrawable(css) - Vec2(float(vp.x), vpTop); };
+    const bool adOnScreen = host.ads().showing().has_value();
+    bool pressedThisFrame = false;
+    if (upPending) {
+        in.PointerUp(upPendingAt);
+        upPending = false;
+        pointerHeld = false;
+    }
+    uiPressed = false;
+    for (const PointerEvent& e : events) {
+        // Dear ImGui's own windows (the ad panel) take the pointer while they are under it.
+        const bool uiWants = ImGui::GetIO().WantCaptureMouse || adOnScreen;
+        uiMouse = toDrawable(e.css);
+        switch (e.kind) {
+        case PointerEvent::Kind::Down:
+            uiHeld = true;
+            uiPressed = true;
+            if (uiWants || pointerHeld) break;
+            in.PointerDown(toViewport(e.css));
+            pointerHeld = true;
+            pressedThisFrame = true;
+            break;
+        case PointerEvent::Kind::Up:
+            uiHeld = false;
+            if (!pointerHeld) break;
+            if (pressedThisFrame) {
+                upPending = true;
+                upPendingAt = toViewport(e.css);
+            } else {
+                in.PointerUp(toViewport(e.css));
+                pointerHeld = false;
+            }
+            break;
+        case PointerEvent::Kind::Move:
+            if ((uiWants && !pointerHeld) || upPending) break;
+            in.PointerMove(toViewport(e.css));
+            break;
+        }
+    }
+    events.clear();
+    if (escapeQueued) {
+        // The back key: the game hears it in this frame, then the page ends.
+        escapeQueued = false;
+        in.KeyDown("Escape");
+        quit = true;
+    }
+    in.SetAxis("Horizontal", (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f));
+    in.SetAxis("Vertical", (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f));
+}
+
+void Page::GameFrame(double dt) {
+    Scene& sc = host.scene();
+    Viewport vp = CurrentViewport();
+    sc.screenSize = Vec2(float(vp.width), float(vp.height));
+    sc.safeArea = Vec4(0, 0, float(vp.width), float(vp.height));
+    sc.input().BeginFrame();
+    ApplyInput(vp);
+    const double t0 = emscripten_get_now();
+    host.Frame(dt);
+    const double ms = emscripten_get_now() - t0;
+    audio.SetListenerVolume(sc.listenerVolume);
+    audio.Update(float(dt));
+    ++stats.frames;
+    stats.gameMs += ms;
+    stats.gameMax = std::max(stats.gameMax, ms);
+    redraw = true;
+}
+
+void Page::Draw() {
+    const double t0 = emscripten_get_now();
+    Scene& sc = host.scene();
+    Viewport vp = CurrentViewport();
+    glViewport(0, 0, drawW, drawH);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::vector<GameObject*> objects = sc.AllObjects();
+    renderer->Render(sc, objects, vp, false);
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(drawW), float(drawH));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = ImVec2(uiMouse.x, uiMouse.y);
+    // A tap that went down and up between two frames still shows as held for one frame.
+    io.MouseDown[0] = uiHeld || uiPressed;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    const float top = float(drawH - vp.y - vp.height);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
+    painter.Draw(sc, list, Vec2(float(vp.x), top));
+    list->PopClipRect();
+    DrawAdPanel(host.ads(), painter, vp, top);
+    ImGui::Render();
+    ImDrawData* dd = ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(dd);
+
+    // Draw calls of this frame: the sky, the meshes, and Dear ImGui's commands.
+    int uiCalls = 0;
+    for (int i = 0; dd && i < dd->CmdListsCount; ++i)
+        for (const ImDrawCmd& c : dd->CmdLists[i]->CmdBuffer)
+            if (!c.UserCallback && c.ElemCount > 0) ++uiCalls;
+    stats.meshes = renderer->stats().drawn;
+    stats.drawCalls = 1 + renderer->stats().drawn + uiCalls;
+    stats.uiElements = painter.drawnCount();
+    const double ms = emscripten_get_now() - t0;
+    stats.drawMs += ms;
+    stats.drawMax = std::max(stats.drawMax, ms);
+    redraw = false;
+    if (stats.firstFrameMs < 0) {
+        // performance.now() counts from the navigation.
+        stats.firstFrameMs = emscripten_get_now();
+        NoteStartup("first frame");
+        io.Fonts->ClearTexData(); // the atlas lives in a GL texture now
+        fxjs_first_frame(stats.firstFrameMs);
+        // Synthesis takes tens of milliseconds: after the first picture, not before it.
+        audio.Arm();
+    }
+}
+
+void Page::AfterFrame() {
+    if (quit || host.scene().quitRequested) End();
+}
+
+void Page::End() {
+    if (ended) return;
+    ended = true;
+    emscripten_cancel_main_loop();
+    audio.SetSuspended(true);
+    FlushSaveFolder();
+    fxjs_show_thanks();
+}
+
+void Page::Tick() {
+    if (ended) return;
+    FitCanvas();
+    const double now = emscripten_get_now();
+    if (hidden) {
+        last = now;
+        return;
+    }
+    if (!manual) {
+        double dt = last > 0 ? (now - last) / 1000.0 : 1.0 / 60.0;
+        last = now;
+        GameFrame(dt);
+        Draw();
+    } else {
+        last = now;
+        if (redraw) Draw();
+    }
+    AfterFrame();
+}
+
+void Page::Step(int frames) {
+    if (ended) return;
+    for (int i = 0; i < frames && !ended; ++i) {
+        GameFrame(1.0 / 60.0);
+        if (quit || host.scene().quitRequested) break;
+    }
+    Draw();
+    AfterFrame();
+}
+
+// --- browser events ---
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    auto* p = static_cast<Page*>(user);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const Vec2 at(float(t.targetX), float(t.targetY));
+        if (t.identifier == p->finger || (type == EMSCRIPTEN_EVENT_TOUCHSTART && p->finger < 0)) p->lastCss = at;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            // The first touch is the finger; others are ignored until it lifts.
+            if (p->finger >= 0 || p->mouseHeld) continue;
+            p->finger = t.identifier;
+            p->events.push_back({Page::PointerEvent::Kind::Down, at});
+        } else if (t.identifier == p->finger) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                p->events.push_back({Page::PointerEvent::Kind::Move, at});
+            } else {
+                p->events.push_back({Page::PointerEvent::Kind::Up, at});
+                p->finger = -1;
+            }
+        }
+    }
+    return EM_TRUE; // no emulated mouse events, no scrolling or zooming
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    auto* p = static_cast<Page*>(user);
+    if (p->finger >= 0) return EM_FALSE;
+    const Vec2 at(float(e->targetX), float(e->targetY));
+    p->lastCss = at;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (e->button != 0 || p->mouseHeld) return EM_FALSE;
+        p->mouseHeld = true;
+        p->events.push_back({Page::PointerEvent::Kind::Down, at});
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        if (e->button != 0 || !p->mouseHeld) return EM_FALSE;
+        p->mouseHeld = false;
+        p->events.push_back({Page::PointerEvent::Kind::Up, at});
+    } else {
+        p->events.push_back({Page::PointerEvent::Kind::Move, at});
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    auto* p = static_cast<Page*>(user);
+    const bool isDown = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const std::string key = e->key;
+    if (key == "Escape") {
+        if (isDown && !e->repeat) p->escapeQueued = true;
+        return EM_TRUE;
+    }
+    bool* held = nullptr;
+    if (key == "ArrowLeft" || key == "a" || key == "A") held = &p->left;
+    if (key == "ArrowRight" || key == "d" || key == "D") held = &p->right;
+    if (key == "ArrowUp" || key == "w" || key == "W") held = &p->up;
+    if (key == "ArrowDown" || key == "s" || key == "S") held = &p->down;
+    if (!held) return EM_FALSE;
+    *held = isDown;
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    auto* p = static_cast<Page*>(user);
+    p->hidden = e->hidden != 0;
+    if (!p->ended) p->audio.SetSuspended(p->hidden);
+    if (p->hidden) {
+        // A page hidden now may be closed without another word: what is written is saved.
+        FlushSaveFolder();
+        // The finger cannot lift while the page is away: it counts as lifted.
+        if (p->finger >= 0 || p->mouseHeld) p->events.push_back({Page::PointerEvent::Kind::Up, p->lastCss});
+        p->finger = -1;
+        p->mouseHeld = false;
+    }
+    return EM_FALSE;
+}
+
+void TickPage(void* user) {
+    static_cast<Page*>(user)->Tick();
+}
+
+} // namespace
+
+void NoteStartup(const char* step) {
+    StartupSteps().emplace_back(step, emscripten_get_now());
+}
+
+bool RunPage(Host& host, const PageOptions& options) {
+    static std::unique_ptr<Page> page;
+    page = std::make_unique<Page>(host, options);
+    Page* p = page.get();
+    if (!p->Open()) return false;
+    NoteStartup("canvas");
+    gPage = p;
+    host.platform().audio = &p->audio;
+    p->audio.SetListenerVolume(host.scene().listenerVolume);
+    // Looping sources started while the game booted (the music plays on awake) had no device yet.
+    for (GameObject* o : host.scene().AllObjects())
+        if (AudioSource* s = o->Get<AudioSource>(); s && s->playing && s->loop && o->activeInHierarchy())
+            p->audio.Play(*s);
+
+    emscripten_set_touchstart_callback(kCanvas, p, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, p, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, p, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, p, EM_FALSE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, p, EM_FALSE, OnMouse);
+    // Moves and the release are followed outside the canvas too, like a held mouse on the desktop.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, p, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, p, EM_FALSE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, p, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, p, EM_FALSE, OnKey);
+    emscripten_set_visibilitychange_callback(p, EM_FALSE, OnVisibility);
+    p->hidden = false;
+    EmscriptenVisibilityChangeEvent vis;
+    if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS) p->hidden = vis.hidden != 0;
+    fxjs_arm_back();
+    fxjs_page_started();
+    emscripten_set_main_loop_arg(TickPage, p, 0, EM_FALSE);
+    return true;
+}
+
+} // namespace fx
+
+// --- window.fendrix (platform/web/shell/api.js) ---
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_state() {
+    static std::string dump;
+    dump = fx::gPage ? fx::DumpState(fx::gPage->host.scene()) : std::string("null");
+    return dump.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_stats() {
+    static std::string text;
+    if (!fx::gPage) return "null";
+    const fx::Page& p = *fx::gPage;
+    const double n = p.stats.frames > 0 ? double(p.stats.frames) : 1.0;
+    nlohmann::json j = {
+        {"frames", p.stats.frames},
+        {"gameMsMean", p.stats.gameMs / n},
+        {"gameMsMax", p.stats.gameMax},
+        {"drawMsMean", p.stats.drawMs / n},
+        {"drawMsMax", p.stats.drawMax},
+        {"drawCalls", p.stats.drawCalls},
+        {"meshes", p.stats.meshes},
+        {"uiElements", p.stats.uiElements},
+        {"firstFrameMs", p.stats.firstFrameMs},
+        {"canvas", {p.drawW, p.drawH}},
+        {"manual", p.manual},
+        {"hidden", p.hidden},
+        {"ended", p.ended},
+        {"sound", p.audio.hasDevice()},
+        {"voices", p.audio.voiceCount()},
+    };
+    for (const auto& [step, ms] : fx::StartupSteps())
+        j["startup"][step] = ms;
+    text = j.dump();
+    return text.c_str();
+}
+
+/// The manual mode on (frames only through fx_web_step) or off.
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_manual(int on) {
+    if (!fx::gPage) return;
+    fx::gPage->manual = on != 0;
+    fx::gPage->last = 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_step(int frames) {
+    if (fx::gPage && frames > 0) fx::gPage->Step(frames);
+}
+
+/// The phone's back gesture (the page's history entry was popped).
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_back() {
+    if (fx::gPage) fx::gPage->escapeQueued = true;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_reset_stats() {
+    if (fx::gPage) {
+        const double first = fx::gPage->stats.firstFrameMs;
+        fx::gPage->stats = fx::Stats{};
+        fx::gPage->stats.firstFrameMs = first;
+    }
+}

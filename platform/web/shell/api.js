@@ -1,0 +1,30 @@
+// window.fendrix: the page's answers for tests and bug reports (linked after the game's code).
+//   fendrix.ready          a promise of the first drawn frame's time (ms since the navigation)
+//   fendrix.state()        the state dump, the same JSON as `fendrix sim --dump`
+//   fendrix.stats()        frames, the game's time per frame, draw calls, the canvas
+//   fendrix.manual(on)     frames only on fendrix.step(n) (1/60 s each), or by the browser again
+//   fendrix.step(n)        runs n frames now and draws the last
+//   fendrix.saved()        a promise that resolves once every write is in IndexedDB
+(function () {
+  var resolveReady;
+  var api = {
+    ready: new Promise(function (r) { resolveReady = r; }),
+    firstFrameMs: null,
+    state: function () { return api.firstFrameMs === null ? null : JSON.parse(UTF8ToString(_fx_web_state())); },
+    stats: function () { return api.firstFrameMs === null ? null : JSON.parse(UTF8ToString(_fx_web_stats())); },
+    manual: function (on) { _fx_web_set_manual(on ? 1 : 0); },
+    step: function (n) { _fx_web_step(n | 0); },
+    resetStats: function () { _fx_web_reset_stats(); },
+    saved: function () {
+      return new Promise(function (resolve) {
+        var s = Module.fxSave;
+        if (!s || !s.busy) resolve(); else s.waiters.push(resolve);
+      });
+    },
+  };
+  Module.fxFirstFrame = function (ms) {
+    api.firstFrameMs = ms;
+    resolveReady(ms);
+  };
+  window.fendrix = api;
+})();

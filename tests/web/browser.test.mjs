@@ -1,0 +1,295 @@
+// The web build in a real browser: headless Chromium (Debian's) driven by puppeteer-core, on the
+// site that `bash scripts/web.sh --no-serve` builds (FENDRIX_WEB_SITE, default build/web/site).
+// Touch input as a phone gives it (isMobile, hasTouch). Frames run by the browser where the test is
+// about the live page; elsewhere the page's manual mode runs them (?frames=manual, 1/60 s each,
+// as in the simulator), so the checks never depend on the machine's speed.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../../scripts/web-serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.env.FENDRIX_WEB_SITE || join(here, '../../build/web/site'));
+const chromium = process.env.FENDRIX_CHROMIUM || '/usr/bin/chromium';
+// A phone held upright: 405×720 CSS pixels at two device pixels each.
+const PHONE = { width: 405, height: 720, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+let browser, server, base, profile;
+
+async function launch() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
+  // Chromium's sandbox refuses to run as root; only then is it switched off.
+  if (process.geteuid && process.geteuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+}
+
+before(async () => {
+  assert.ok(existsSync(join(site, 'index.html')), `no web build in ${site}: run bash scripts/web.sh --no-serve`);
+  assert.ok(existsSync(chromium), `no browser at ${chromium}: run bash scripts/setup.sh --browser`);
+  profile = mkdtempSync(join(tmpdir(), 'fendrix-chromium-'));
+  ({ server, url: base } = await serve(site, 0));
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+// A page of its own storage (IndexedDB, service worker) unless `context` is given.
+async function openPage(query = '', context = null) {
+  const ctx = context || (await browser.createBrowserContext());
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport(PHONE);
+  await page.goto(base + query);
+  const firstFrameMs = await page.evaluate(() => window.fendrix.ready);
+  return { page, ctx, errors, firstFrameMs };
+}
+
+const state = (page) => page.evaluate(() => window.fendrix.state());
+const stats = (page) => page.evaluate(() => window.fendrix.stats());
+const step = (page, n) => page.evaluate((k) => window.fendrix.step(k), n);
+
+// Waits (polling) until `check(state)` holds; fails with the last state's summary otherwise.
+async function until(page, check, what, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  let s;
+  for (;;) {
+    s = await state(page);
+    if (check(s)) return s;
+    if (Date.now() > end) assert.fail(`${what}: not within ${seconds} s (frame ${s.frame}, time ${s.time})`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The game's viewport in CSS pixels (the 9:16 picture letterboxed in the canvas).
+async function viewport(page) {
+  const st = await stats(page);
+  const [w, h] = st.canvas;
+  let vw = Math.min(w, Math.floor((h * 9) / 16));
+  let vh = Math.floor((vw * 16) / 9);
+  if (vh > h) { vh = h; vw = Math.floor((h * 9) / 16); }
+  const scale = w / PHONE.width;
+  return { x: (w - vw) / 2 / scale, y: (h - vh) / 2 / scale, scale };
+}
+
+// Screen pixels of the game (origin top left of its picture) to CSS pixels of the page.
+async function toCss(page, x, y) {
+  const v = await viewport(page);
+  return { x: v.x + x / v.scale, y: v.y + y / v.scale };
+}
+
+// The centre of a UI element, in CSS pixels.
+async function centreOf(page, name) {
+  const s = await state(page);
+  const e = s.ui[name];
+  assert.ok(e && e.active, `${name} is not on screen`);
+  const [x, y, w, h] = e.rect;
+  return toCss(page, x + w / 2, y + h / 2);
+}
+
+// The page's picture as RGBA pixels (decoded by the browser itself, in a blank page).
+async function pixels(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  const blank = await browser.newPage();
+  try {
+    return await blank.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { width: img.width, height: img.height, data: Array.from(g.getImageData(0, 0, img.width, img.height).data) };
+    }, png);
+  } finally {
+    await blank.close();
+  }
+}
+
+test('the page loads and draws the start screen with the level\'s sky on top', async () => {
+  const { page, ctx, errors, firstFrameMs } = await openPage();
+  try {
+    assert.ok(firstFrameMs > 0);
+    const s = await state(page);
+    const sky = s.materials[s.materials.sky]._Color;
+    const st = await stats(page);
+    // Sharp on a dense screen: the drawing buffer has the device's pixels.
+    assert.deepEqual(st.canvas, [PHONE.width * 2, PHONE.height * 2]);
+    const img = await pixels(page);
+    const at = (x, y) => img.data.slice((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
+    // The top strip at both edges is sky (the UI and the castle sit in between).
+    for (const x of [4, Math.floor(img.width * 0.08), img.width - 5]) {
+      const p = at(x, 2);
+      for (let i = 0; i < 3; ++i) assert.ok(Math.abs(p[i] - sky[i]) <= 8, `pixel (${x}, 2) is ${p}, the sky ${sky}`);
+    }
+    // Not blank: the track, the character and the UI make many colours.
+    const colours = new Set();
+    for (let i = 0; i < img.data.length; i += 4 * 97) colours.add(img.data.slice(i, i + 3).join(','));
+    assert.ok(colours.size > 40, `only ${colours.size} colours on the start screen`);
+    assert.equal(s.ui.startButton && s.ui.startButton.active, true, 'the start button is not on screen');
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a tap after the first second starts the run and the character moves forward', async () => {
+  const { page, ctx, errors } = await openPage('?seed=3');
+  try {
+    const start = await until(page, (s) => s.time > 1.2, 'a second of play');
+    const z0 = start.MyCharacterController.position[2];
+    const at = await centreOf(page, 'startButton');
+    await page.touchscreen.tap(at.x, at.y);
+    await until(page, (s) => s.MyCharacterController.position[2] > z0 + 2, 'the character running forward');
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// A run started in the manual mode, past its first second.
+async function startedRun(query = '?seed=1&frames=manual') {
+  const opened = await openPage(query);
+  const { page } = opened;
+  await step(page, 70);
+  const at = await centreOf(page, 'startButton');
+  await page.touchscreen.tap(at.x, at.y);
+  await step(page, 60);
+  return opened;
+}
+
+test('a touch drag steers the character', async () => {
+  const { page, ctx, errors } = await startedRun();
+  try {
+    const s0 = await state(page);
+    assert.ok(s0.MyCharacterController.position[2] > 2, 'the run did not start');
+    const x0 = s0.MyCharacterController.position[0];
+    const from = await toCss(page, 270, 700);
+    await page.touchscreen.touchStart(from.x, from.y);
+    await step(page, 2);
+    for (let i = 1; i <= 6; ++i) {
+      await page.touchscreen.touchMove(from.x + i * 12, from.y);
+      await step(page, 2);
+    }
+    const right = (await state(page)).MyCharacterController.position[0];
+    for (let i = 5; i >= -6; --i) {
+      await page.touchscreen.touchMove(from.x + i * 12, from.y);
+      await step(page, 2);
+    }
+    await page.touchscreen.touchEnd();
+    await step(page, 2);
+    const left = (await state(page)).MyCharacterController.position[0];
+    assert.ok(right > x0 + 0.5, `a drag to the right moved the character from x ${x0} to ${right}`);
+    assert.ok(left < right - 1, `a drag back to the left moved it from x ${right} to ${left}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('two pages with the same seed and the same input play the same game', async () => {
+  const script = async (page) => {
+    await step(page, 70);
+    const at = await centreOf(page, 'startButton');
+    await page.touchscreen.tap(at.x, at.y);
+    await step(page, 90);
+    const from = await toCss(page, 270, 700);
+    await page.touchscreen.touchStart(from.x, from.y);
+    await step(page, 3);
+    await page.touchscreen.touchMove(from.x - 40, from.y);
+    await step(page, 20);
+    await page.touchscreen.touchEnd();
+    await step(page, 120);
+    return state(page);
+  };
+  const a = await openPage('?seed=1&frames=manual');
+  const b = await openPage('?seed=1&frames=manual');
+  try {
+    const [da, db] = [await script(a.page), await script(b.page)];
+    assert.ok(da.frame >= 300 && da.MyCharacterController.position[2] > 5, 'the scripted run did not play');
+    assert.deepEqual(db, da);
+    // A different seed is another game (the check above is not vacuous).
+    const c = await openPage('?seed=2&frames=manual');
+    try {
+      assert.notDeepEqual(await script(c.page), da);
+    } finally {
+      await c.ctx.close();
+    }
+  } finally {
+    await a.ctx.close();
+    await b.ctx.close();
+  }
+});
+
+test('a reload keeps the coins, the level and the castle', async () => {
+  const { page, ctx } = await startedRun('?seed=1&frames=manual');
+  try {
+    // The first castle of level 1 falls to the run alone (about 40 s of play); its reward is claimed.
+    let s;
+    for (let i = 0; i < 60; ++i) {
+      await step(page, 60);
+      s = await state(page);
+      if (s.ui.claimNonVideoObj && s.ui.claimNonVideoObj.active) break;
+    }
+    assert.ok(s.ui.claimNonVideoObj && s.ui.claimNonVideoObj.active, 'the castle was not won');
+    await step(page, 120); // the reward panel shows itself first
+    const at = await centreOf(page, 'claimNonVideoObj');
+    await page.touchscreen.tap(at.x, at.y);
+    // The claimed coins count up on screen and are stored when the count is done.
+    for (let i = 0; i < 20; ++i) {
+      await step(page, 60);
+      s = await state(page);
+      if (s.prefs.myCoin > 0 && s.prefs.myCoin === s.GameSetup.myCoin) break;
+    }
+    const before = s.GameSetup;
+    assert.ok(before.myCoin > 0 && before.castleLevel > 0, `nothing to keep: ${before.myCoin} coins, castle ${before.castleLevel}`);
+    await page.evaluate(() => window.fendrix.saved());
+    await page.reload();
+    await page.evaluate(() => window.fendrix.ready);
+    await step(page, 2); // the game reads the store as it starts
+    const kept = (await state(page)).GameSetup;
+    for (const key of ['myCoin', 'level', 'castleLevel'])
+      assert.equal(kept[key], before[key], `${key} after the reload`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('after the first visit the page starts with the network gone', async () => {
+  const ctx = await browser.createBrowserContext();
+  const { server: own, url } = await serve(site, 0);
+  let open = true;
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport(PHONE);
+    await page.goto(url);
+    await page.evaluate(() => window.fendrix.ready);
+    // The service worker has taken the build into its cache once it is active.
+    await page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+      return reg.active.state;
+    });
+    await new Promise((r) => own.close(r));
+    open = false;
+    await page.setOfflineMode(true);
+    await page.reload();
+    const ms = await page.evaluate(() => window.fendrix.ready);
+    assert.ok(ms > 0);
+    const s = await state(page);
+    assert.equal(s.ui.startButton && s.ui.startButton.active, true, 'no start screen offline');
+  } finally {
+    if (open) own.close();
+    await ctx.close();
+  }
+});
