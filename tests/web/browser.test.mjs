@@ -230,21 +230,33 @@ test('two pages with the same seed and the same input play the same game', async
   }
 });
 
-test('a reload keeps the coins, the level and the castle', async () => {
-  const { page, ctx } = await startedRun('?seed=1&frames=manual');
-  try {
-    // The first castle of level 1 falls to the run alone (about 40 s of play); its reward is claimed.
-    let s;
+// A run that wins its castle with nothing but the tap that starts it: whether the character gets
+// through depends on the track the seed lays, so seeds are tried in turn. The page is left on the
+// reward screen (null when no seed won).
+async function wonRun(seeds) {
+  for (const seed of seeds) {
+    const opened = await startedRun(`?seed=${seed}&frames=manual`);
     for (let i = 0; i < 60; ++i) {
-      await step(page, 60);
-      s = await state(page);
-      if (s.ui.claimNonVideoObj && s.ui.claimNonVideoObj.active) break;
+      await step(opened.page, 60);
+      const s = await state(opened.page);
+      if (s.ui.claimNonVideoObj && s.ui.claimNonVideoObj.active) return opened;
+      if (s.ui.retryButton && s.ui.retryButton.active) break; // this track threw the character off
     }
-    assert.ok(s.ui.claimNonVideoObj && s.ui.claimNonVideoObj.active, 'the castle was not won');
+    await opened.ctx.close();
+  }
+  return null;
+}
+
+test('a reload keeps the coins, the level and the castle', async () => {
+  const won = await wonRun([2, 3, 8, 1, 5, 6, 7, 4]);
+  assert.ok(won, 'no seed gave a run that wins the first castle');
+  const { page, ctx } = won;
+  try {
     await step(page, 120); // the reward panel shows itself first
     const at = await centreOf(page, 'claimNonVideoObj');
     await page.touchscreen.tap(at.x, at.y);
     // The claimed coins count up on screen and are stored when the count is done.
+    let s;
     for (let i = 0; i < 20; ++i) {
       await step(page, 60);
       s = await state(page);
