@@ -9,10 +9,11 @@ endif()
 set(WEB_LIB ${FENDRIX_WEB_DEPS}/lib)
 set(WEB_INC ${FENDRIX_WEB_DEPS}/include)
 
-# C++ exceptions on: the content loader and the JSON parser report errors by throwing. The
+# C++ exceptions on, WebAssembly's own (JavaScript-emulated ones send every call that may unwind
+# through JavaScript): the content loader and the JSON parser report errors by throwing. The
 # coroutine shim maps the Coroutines TS header into std.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
 
 add_library(Threads::Threads INTERFACE IMPORTED)

@@ -2,9 +2,10 @@
 //   node bench/web/web_bench.mjs [SITE]      (SITE defaults to build/web/site)
 // - navigation to the first drawn frame (a fresh browser profile each load: nothing cached),
 // - the bytes the browser transferred for a load, and what gzip makes of the site's files,
-// - the game's time per frame (Host::Frame) over a scripted run in the manual mode: the tap on the
-//   start button at frame 70, then the run, at 1/60 s per frame, as `fendrix sim` and the
-//   window's screenshot mode play it,
+// - the game's time per frame (Host::Frame) over a scripted run in the manual mode: 1270 frames
+//   at 1/60 s each with the tap on the start button at frame 70, as the window's screenshot mode
+//   plays bench/web/tap70.jsonl (`fendrix --screenshot x.png --frames 1270 --seed 1 --script ...`
+//   prints the native figure),
 // - draw calls per frame on the start screen and in the run.
 // Uses the puppeteer-core installed by tests/web (npm ci there).
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -86,6 +87,7 @@ try {
     await page.setViewport(PHONE);
     await page.goto(url + '?seed=1&frames=manual');
     await page.evaluate(() => window.fendrix.ready);
+    await page.evaluate(() => window.fendrix.resetStats());
     await page.evaluate(() => window.fendrix.step(1));
     const startCalls = (await page.evaluate(() => window.fendrix.stats())).drawCalls;
     await page.evaluate(() => window.fendrix.step(69));
@@ -96,14 +98,13 @@ try {
     const vw = Math.min(canvas[0], Math.floor((canvas[1] * 9) / 16));
     const vh = Math.floor((vw * 16) / 9);
     await page.touchscreen.tap(((canvas[0] - vw) / 2 + x + w / 2) / scale, ((canvas[1] - vh) / 2 + y + h / 2) / scale);
-    await page.evaluate(() => window.fendrix.resetStats());
     const calls = [];
     for (let i = 0; i < 20; ++i) {
       await page.evaluate(() => window.fendrix.step(60));
       calls.push((await page.evaluate(() => window.fendrix.stats())).drawCalls);
     }
     const st = await page.evaluate(() => window.fendrix.stats());
-    console.log(`game time per frame (wasm, frames 70-1270 of a tap-started run): mean ${fmt(st.gameMsMean, 3)} ms, ` +
+    console.log(`game time per frame (wasm, frames 0-1270, the tap at frame 70): mean ${fmt(st.gameMsMean, 3)} ms, ` +
       `max ${fmt(st.gameMsMax, 2)} ms over ${st.frames} frames`);
     console.log(`draw calls per frame: start screen ${startCalls}; in the run median ${median(calls)} ` +
       `(min ${Math.min(...calls)}, max ${Math.max(...calls)}; meshes ${st.meshes}, sky 1, the rest UI)`);

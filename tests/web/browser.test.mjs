@@ -150,6 +150,10 @@ test('a tap after the first second starts the run and the character moves forwar
     const at = await centreOf(page, 'startButton');
     await page.touchscreen.tap(at.x, at.y);
     await until(page, (s) => s.MyCharacterController.position[2] > z0 + 2, 'the character running forward');
+    // The tap was the gesture that lets the page play sound: the output is open, the music on.
+    const st = await stats(page);
+    assert.equal(st.sound, true, 'no sound output after the first tap');
+    assert.ok(st.voices >= 1, 'nothing plays');
     assert.deepEqual(errors, []);
   } finally {
     await ctx.close();
@@ -190,6 +194,25 @@ test('a touch drag steers the character', async () => {
     const left = (await state(page)).MyCharacterController.position[0];
     assert.ok(right > x0 + 0.5, `a drag to the right moved the character from x ${x0} to ${right}`);
     assert.ok(left < right - 1, `a drag back to the left moved it from x ${right} to ${left}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('Escape quits: the game hears the back key, the frames stop and the page thanks the player', async () => {
+  const { page, ctx, errors } = await openPage('?seed=1&frames=manual');
+  try {
+    await step(page, 5);
+    await page.keyboard.press('Escape');
+    await step(page, 1);
+    const st = await stats(page);
+    assert.equal(st.ended, true, 'the page did not end');
+    const frames = (await state(page)).frame;
+    await step(page, 30); // no frames after the end
+    assert.equal((await state(page)).frame, frames);
+    const card = await page.evaluate(() => ({ shown: !document.getElementById('card').hidden, text: document.getElementById('card-text').textContent }));
+    assert.deepEqual(card, { shown: true, text: 'thanks for playing' });
     assert.deepEqual(errors, []);
   } finally {
     await ctx.close();
