@@ -45,12 +45,8 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
         }
     }
     fx::Host host;
-    std::string err;
-    if (!host.Start(ho, err)) {
-        std::cerr << "fendrix: the content is broken:\n" << err;
-        return 2;
-    }
     fx::WindowOptions wo;
+    wo.boot = [&host, ho](std::string& err) { return host.Start(ho, err); };
     wo.screenshotPath = w.screenshotPath;
     wo.frames = w.frames;
     wo.scriptPath = w.scriptPath;

@@ -24,6 +24,18 @@ else
     echo "skipped: no xvfb-run (scripts/setup.sh installs it)"
 fi
 
+echo "== window: first frame presented (5 runs under Xvfb, ms from process start)"
+if command -v xvfb-run >/dev/null 2>&1; then
+    d=$(mktemp -d)
+    for i in $(seq 5); do
+        SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" "$bin" --data-dir "$d" --frames 3 2>&1 |
+            sed -n 's/^first frame presented after \([0-9]*\) ms.*/\1/p'
+    done | sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
+    rm -rf "$d"
+else
+    echo "skipped: no xvfb-run"
+fi
+
 echo "== start-up: fendrix sim --frames 1 (10 runs, ms)"
 for i in $(seq 10); do
     s=$(date +%s%N); "$bin" sim --frames 1 >/dev/null; e=$(date +%s%N)

@@ -77,14 +77,14 @@ void MyCharacterController::GetClosestEnemy() {
     fx::GameObject& self = go();
     const fx::Vec3 p = self.position();
     float best = std::numeric_limits<float>::infinity();
-    for (fx::GameObject* e : scene().FindGameObjectsWithTag("Enemy")) {
+    scene().ForEachWithTag("Enemy", [&](fx::GameObject* e) {
         const float d = fx::Distance(e->position(), p);
         // Strictly nearer: of two at the same distance the one listed first stays.
         if (d < best && !Marked(*e) && d <= kReach && e->position().z - p.z > kMinAhead) {
             tMin = e->handle();
             best = d;
         }
-    }
+    });
     const bool steady = denge || droppingDown || saveTheGirl;
     fx::GameObject* t = tMin.get();
     if (!t) {

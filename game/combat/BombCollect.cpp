@@ -27,21 +27,16 @@ void BombCollect::ScaleUp() {
         game::WarnMissing(kWho, "model (first child)");
         return;
     }
-    fx::Obj self = go().handle();
-    fx::tween::Scale(model, fx::Vec3(kPulseLow), kPulseSeconds, fx::Ease::Linear, [self] {
-        if (fx::GameObject* o = self.get())
-            if (auto* b = o->GetBehaviour<BombCollect>()) b->ScaleDown();
-    });
+    // The pulse's completion runs only while its target, the model, lives: the model goes with
+    // this object (its parent), so `this` is alive then too. (A pointer keeps the completion
+    // inside std::function's own storage: the pulse never allocates.)
+    fx::tween::Scale(model, fx::Vec3(kPulseLow), kPulseSeconds, fx::Ease::Linear, [this] { ScaleDown(); });
 }
 
 void BombCollect::ScaleDown() {
     fx::GameObject* model = go().child(0);
     if (!model) return;
-    fx::Obj self = go().handle();
-    fx::tween::Scale(model, fx::Vec3(kPulseHigh), kPulseSeconds, fx::Ease::Linear, [self] {
-        if (fx::GameObject* o = self.get())
-            if (auto* b = o->GetBehaviour<BombCollect>()) b->ScaleUp();
-    });
+    fx::tween::Scale(model, fx::Vec3(kPulseHigh), kPulseSeconds, fx::Ease::Linear, [this] { ScaleUp(); });
 }
 
 void BombCollect::Update() {

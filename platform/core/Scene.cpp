@@ -521,10 +521,12 @@ void Scene::RunFixedSteps() {
 }
 
 void Scene::DispatchContacts() {
-    auto send = [](GameObject* self, GameObject* other, bool trigger) {
+    auto send = [this](GameObject* self, GameObject* other, bool trigger) {
         if (!self->activeInHierarchy_ || self->destroyed_) return;
-        // Copy: a handler may add behaviours.
-        std::vector<Behaviour*> bs;
+        // Copy: a handler may add behaviours. (Handlers never dispatch contacts themselves, so one
+        // scratch list serves every call.)
+        std::vector<Behaviour*>& bs = contactReceivers_;
+        bs.clear();
         for (auto& b : self->behaviours_) bs.push_back(b.get());
         for (Behaviour* b : bs) {
             if (!b->enabled || !b->started_ || !self->activeInHierarchy_) continue;
@@ -743,7 +745,9 @@ void Scene::ApplyTween(TweenEntry& t, float p) {
 
 void Scene::AdvanceTweens() {
     const std::size_t n = tweens_.size();
-    std::vector<std::function<void()>> completions;
+    // Completion actions never advance tweens themselves, so the scratch list is free here.
+    std::vector<std::function<void()>>& completions = tweenCompletions_;
+    completions.clear();
     for (std::size_t i = 0; i < n; ++i) {
         TweenEntry& t = tweens_[i];
         if (t.dead) continue;
@@ -780,6 +784,7 @@ void Scene::AdvanceTweens() {
                   tweens_.end());
     // Completion actions run after the walk: they may start or kill tweens.
     for (auto& f : completions) f();
+    completions.clear();
 }
 
 void Scene::AdvanceAnimators() {
@@ -824,12 +829,14 @@ void Scene::ProcessDestroys() {
     std::size_t guard = 0;
     while (!destroyNow_.empty() && guard++ < 16) {
         // Held by handle: an object queued after its parent (or other ancestor) is freed with it.
-        std::vector<Obj> batch;
-        batch.reserve(destroyNow_.size());
+        // (The batch's list is kept between frames: ProcessDestroys never runs inside itself.)
+        std::vector<Obj>& batch = destroyBatch_;
+        batch.clear();
         for (GameObject* o : destroyNow_) batch.push_back(o->handle());
         destroyNow_.clear();
         for (const Obj& h : batch)
             if (GameObject* o = h.get()) DestroyNow(o);
+        batch.clear();
     }
     if (behavioursDirty_) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
@@ -843,8 +850,15 @@ void Scene::ProcessDestroys() {
 void Scene::DestroyNow(GameObject* root) {
     if (root->destroyed_) return;
     // Collect the subtree (children first is not needed: OnDestroy order is parent then children).
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{root};
+    // OnDestroy may destroy more objects (a nested call): each call keeps its own lists.
+    std::vector<GameObject*> order, stack;
+    if (!destroyScratch_.empty()) {
+        order.swap(destroyScratch_.back().first);
+        stack.swap(destroyScratch_.back().second);
+        destroyScratch_.pop_back();
+    }
+    order.clear();
+    stack.assign(1, root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -875,14 +889,14 @@ void Scene::DestroyNow(GameObject* root) {
         sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());
         root->parent_ = nullptr;
     }
-    // Free: drop the scene's strong references; weak handles now test empty.
-    std::unordered_map<GameObject*, bool> gone;
-    for (GameObject* o : order) gone[o] = true;
+    // Free: drop the scene's strong references; weak handles now test empty. The scene holds no
+    // object destroyed before this call, so its destroyed ones are exactly this subtree.
     for (auto& t : tweens_)
-        if (gone.count(t.desc.target.get())) t.dead = true;
+        if (GameObject* o = t.desc.target.get(); o && o->destroyed_) t.dead = true;
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::shared_ptr<GameObject>& p) { return gone.count(p.get()) != 0; }),
+                                  [](const std::shared_ptr<GameObject>& p) { return p->destroyed_; }),
                    objects_.end());
+    destroyScratch_.emplace_back(std::move(order), std::move(stack));
 }
 
 } // namespace fx

@@ -86,6 +86,9 @@ class Scene {
     GameObject* Find(const std::string& name) const;
     /// Active objects with that tag, in creation order.
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    /// Calls `fn` on each active object with that tag, in creation order, without building a
+    /// list (for lookups every frame); `fn` must not create, destroy or retag objects.
+    template <class F> void ForEachWithTag(const std::string& tag, F&& fn) const;
     GameObject* FindWithTag(const std::string& tag) const;
     /// Every object in the scene (active or not), in creation order.
     std::vector<GameObject*> AllObjects() const;
@@ -217,6 +220,11 @@ class Scene {
     std::vector<TweenEntry> tweens_;
     std::vector<Delayed> delayed_;
     std::vector<ContactEvent> contacts_;
+    // Scratch lists of the frame loop, kept so that a steady frame allocates nothing.
+    std::vector<Behaviour*> contactReceivers_;
+    std::vector<std::function<void()>> tweenCompletions_;
+    std::vector<std::pair<std::vector<GameObject*>, std::vector<GameObject*>>> destroyScratch_;
+    std::vector<Obj> destroyBatch_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::map<std::string, std::unique_ptr<Material>> materials_;
@@ -236,6 +244,13 @@ class Scene {
     bool suppressAwake_ = false;
     bool loading_ = false;
 };
+
+template <class F> void Scene::ForEachWithTag(const std::string& tag, F&& fn) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) fn(o);
+}
 
 template <class T> std::vector<T*> Scene::FindObjectsOfType() const {
     std::vector<T*> out;

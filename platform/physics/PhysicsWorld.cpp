@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace fx {
 
@@ -199,8 +198,8 @@ struct PhysicsWorld::Impl {
     // Objects reported changed since the last flush, synced together (in creation order) before the
     // next step or query: settings made right after Add<Collider>() are seen, and several moves of
     // one object in a frame cost one update.
+    // (A list, duplicates allowed and dropped at the flush: no allocation once it has grown.)
     std::vector<GameObject*> dirty;
-    std::unordered_set<const GameObject*> dirtySet;
     Vec3 appliedGravity{0, -9.81f, 0};
 
     // Contact state of the previous step, sorted by key; scratch lists reused every step.
@@ -459,10 +458,10 @@ void PhysicsWorld::Impl::Flush() {
     if (dirty.empty()) return;
     std::sort(dirty.begin(), dirty.end(),
               [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (GameObject* o : dirty)
         Sync(*o);
     dirty.clear();
-    dirtySet.clear();
 }
 
 void PhysicsWorld::Impl::ApplyPendingForces(float dt) {
@@ -622,12 +621,12 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
 void PhysicsWorld::OnObjectChanged(GameObject& o) {
     Impl& m = *impl_;
     if (&o == m.writingBack) return;
-    if (m.dirtySet.insert(&o).second) m.dirty.push_back(&o);
+    if (m.dirty.empty() || m.dirty.back() != &o) m.dirty.push_back(&o);
 }
 
 void PhysicsWorld::OnObjectDestroyed(GameObject& o) {
-    if (impl_->dirtySet.erase(&o))
-        impl_->dirty.erase(std::find(impl_->dirty.begin(), impl_->dirty.end(), &o));
+    auto& dirty = impl_->dirty;
+    dirty.erase(std::remove(dirty.begin(), dirty.end(), &o), dirty.end());
     auto it = impl_->bodies.find(&o);
     if (it != impl_->bodies.end()) impl_->Remove(*it->second);
 }

@@ -190,6 +190,7 @@ struct WindowRun {
     Vec2 upPendingAt{0};
     bool quit = false;
     FrameStats stats;
+    double bootCpuMs = 0; // processor time of the game's boot (on its own thread)
     int lastUiDrawCalls = 0; // ImGui's calls of the previous frame (this frame's are not built yet)
 
     WindowRun(Host& h, const WindowOptions& o) : host(h), opts(o), screenshot(!o.screenshotPath.empty()) {}
@@ -577,7 +578,23 @@ int WindowRun::Run() {
     }
     std::stable_sort(padSteps.begin(), padSteps.end(),
                      [](const PadStep& a, const PadStep& b) { return a.frame < b.frame; });
-    if (!Open(error)) {
+    // The game boots while the window, the GL context, the shaders and the font atlas are made:
+    // neither touches the other until both are done.
+    std::string bootError;
+    bool booted = true;
+    std::thread booting;
+    if (opts.boot)
+        booting = std::thread([&] {
+            booted = opts.boot(bootError);
+            bootCpuMs = ThreadCpuMs();
+        });
+    const bool opened = Open(error);
+    if (booting.joinable()) booting.join();
+    if (!booted) {
+        std::fprintf(stderr, "fendrix: the content is broken:\n%s", bootError.c_str());
+        return 2;
+    }
+    if (!opened) {
         LogWarning("window: " + error);
         return 1;
     }
@@ -679,7 +696,12 @@ int WindowRun::Run() {
             presented = true;
             // The font atlas lives in a GL texture now; its CPU copy (megabytes) is not needed again.
             ImGui::GetIO().Fonts->ClearTexData();
-            std::fprintf(stderr, "first frame presented after %.0f ms\n", MillisSinceProcessStart());
+            // Processor times are what a loaded machine cannot stretch: of this thread (window, GL,
+            // fonts, the first frame) and of the game's boot beside it.
+            std::fprintf(stderr,
+                         "first frame presented after %.0f ms (processor ms: %.0f window and first frame, %.0f "
+                         "booting the game beside it)\n",
+                         MillisSinceProcessStart(), ThreadCpuMs(), bootCpuMs);
         }
         if (!paused) {
             stats.Add(gameMs, renderMs, uiMs, renderer->stats(), lastUiDrawCalls);

@@ -4,6 +4,7 @@
 // finger), sound through SDL audio, the ad panel and the F1 debug overlay. The screenshot mode runs a fixed number of frames at 1/60 s (like the
 // simulator) with a script's input and writes the last frame as a PNG.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fx {
@@ -22,6 +23,9 @@ struct WindowOptions {
     std::string virtualPadPath; // testing aid: a virtual gamepad played from JSON lines
     std::string fontPath;       // the UI's TTF font ("" or missing: the system's DejaVu)
     bool perItemDraw = false;   // draw each mesh with its own call (the renderer's old path)
+    /// Boots the game (loads the content); when set, RunWindow runs it on a second thread while
+    /// the window and its GL context open, and returns 2 with its error when it fails.
+    std::function<bool(std::string& error)> boot;
     int benchFrames = 0;        // > 0: the render benchmark (RunRenderBench) over this many frames
 };
 
