@@ -98,16 +98,20 @@ try {
     const vw = Math.min(canvas[0], Math.floor((canvas[1] * 9) / 16));
     const vh = Math.floor((vw * 16) / 9);
     await page.touchscreen.tap(((canvas[0] - vw) / 2 + x + w / 2) / scale, ((canvas[1] - vh) / 2 + y + h / 2) / scale);
-    const calls = [];
+    const calls = [], scene = [], ui = [];
     for (let i = 0; i < 20; ++i) {
       await page.evaluate(() => window.fendrix.step(60));
-      calls.push((await page.evaluate(() => window.fendrix.stats())).drawCalls);
+      const f = await page.evaluate(() => window.fendrix.stats());
+      calls.push(f.drawCalls);
+      scene.push(f.sceneDrawCalls);
+      ui.push(f.uiDrawCalls);
     }
     const st = await page.evaluate(() => window.fendrix.stats());
     console.log(`game time per frame (wasm, frames 0-1270, the tap at frame 70): mean ${fmt(st.gameMsMean, 3)} ms, ` +
       `max ${fmt(st.gameMsMax, 2)} ms over ${st.frames} frames`);
     console.log(`draw calls per frame: start screen ${startCalls}; in the run median ${median(calls)} ` +
-      `(min ${Math.min(...calls)}, max ${Math.max(...calls)}; meshes ${st.meshes}, sky 1, the rest UI)`);
+      `(min ${Math.min(...calls)}, max ${Math.max(...calls)}; scene median ${median(scene)} with the sky, UI median ${median(ui)}; ` +
+      `${st.meshes} meshes in the last frame)`);
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });

@@ -44,7 +44,7 @@ constexpr const char* kCanvas = "#canvas";
 struct Stats {
     long frames = 0;
     double gameMs = 0, gameMax = 0, drawMs = 0, drawMax = 0;
-    int drawCalls = 0, meshes = 0, uiElements = 0;
+    int drawCalls = 0, sceneCalls = 0, uiCalls = 0, meshes = 0, uiElements = 0;
     double firstFrameMs = -1;
 };
 
@@ -263,13 +263,15 @@ void Page::Draw() {
     ImDrawData* dd = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(dd);
 
-    // Draw calls of this frame: the sky, the meshes, and Dear ImGui's commands.
+    // Draw calls of this frame: the scene's (the sky included) and Dear ImGui's commands.
     int uiCalls = 0;
     for (int i = 0; dd && i < dd->CmdListsCount; ++i)
         for (const ImDrawCmd& c : dd->CmdLists[i]->CmdBuffer)
             if (!c.UserCallback && c.ElemCount > 0) ++uiCalls;
     stats.meshes = renderer->stats().drawn;
-    stats.drawCalls = 1 + renderer->stats().drawn + uiCalls;
+    stats.sceneCalls = renderer->stats().drawCalls;
+    stats.uiCalls = uiCalls;
+    stats.drawCalls = renderer->stats().drawCalls + uiCalls;
     stats.uiElements = painter.drawnCount();
     const double ms = emscripten_get_now() - t0;
     stats.drawMs += ms;
@@ -473,6 +475,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_stats() {
         {"drawMsMean", p.stats.drawMs / n},
         {"drawMsMax", p.stats.drawMax},
         {"drawCalls", p.stats.drawCalls},
+        {"sceneDrawCalls", p.stats.sceneCalls},
+        {"uiDrawCalls", p.stats.uiCalls},
         {"meshes", p.stats.meshes},
         {"uiElements", p.stats.uiElements},
         {"firstFrameMs", p.stats.firstFrameMs},
