@@ -9,6 +9,7 @@ struct CommonOptions {
     std::string contentDir, dataDir, prefsPath;
     std::uint64_t seed = 1;
     bool seedGiven = false; // --seed was on the command line; else the window seeds from the clock
+    bool quiet = false; // no log lines on standard error
 };
 
 struct SimOptions {
@@ -19,6 +20,7 @@ struct SimOptions {
     int dumpEvery = 0;
     bool autoplay = false;
     bool castleLog = false; // with autoplay: one line per castle played, to stderr
+    bool quiet = false; // no log lines on standard error (by default warnings and errors go there)
 };
 
 struct WindowRun {

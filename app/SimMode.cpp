@@ -64,7 +64,9 @@ bool ParseScreen(const std::string& s, fx::Vec2& out) {
 } // namespace
 
 int RunSim(const SimOptions& o) {
-    fx::SetLogToStderr(false);
+    // Standard output is the dump's; warnings and errors (a store that cannot be saved, broken
+    // content) go to standard error unless --quiet.
+    fx::SetLogEcho(o.quiet ? fx::LogEcho::None : fx::LogEcho::WarningsAndErrors);
     fx::HostOptions ho;
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.prefsPath = o.prefsPath;
@@ -136,7 +138,7 @@ int RunSim(const SimOptions& o) {
 }
 
 int RunDemo(const CommonOptions& o) {
-    fx::SetLogToStderr(false);
+    fx::SetLogEcho(o.quiet ? fx::LogEcho::None : fx::LogEcho::WarningsAndErrors);
     fx::HostOptions ho;
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.seed = o.seed;
@@ -153,16 +155,18 @@ int RunDemo(const CommonOptions& o) {
         bot.BeforeFrame(static_cast<std::uint64_t>(f));
         host.Frame(1.0 / 60.0);
     }
-    std::cout << "Fendrix demo: the bot played " << bot.castlesPlayed() << " castles and won " << bot.castlesWon()
-              << " in " << frames / 60 << " s of game time";
+    std::cout << "Fendrix demo: the bot played " << bot.castlesPlayed() << " castles and won "
+              << bot.castlesWon() << " in " << frames / 60 << " s of game time";
     if (fx::GameObject* g = scene.Find("GameSetup"))
         if (auto* gs = g->GetBehaviour<GameSetup>())
-            std::cout << "; now at level " << gs->level << ", castle " << gs->baseLevel << ", with " << gs->myCoin
-                      << " coins";
+            std::cout << "; now at level " << gs->level << ", castle " << gs->baseLevel << ", with "
+                      << gs->myCoin << " coins";
     std::cout << ".\n";
     return 0;
 }
 
-int RunPhysicsBenchCommand(bool ghost, int frames) { return fx::RunPhysicsBench(ghost, frames, std::cout); }
+int RunPhysicsBenchCommand(bool ghost, int frames) {
+    return fx::RunPhysicsBench(ghost, frames, std::cout);
+}
 
 } // namespace app

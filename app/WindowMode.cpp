@@ -1,6 +1,7 @@
 #include "app/Modes.h"
 
 #include "game/GameModule.h"
+#include "platform/core/Log.h"
 #include "platform/host/Host.h"
 #include "platform/storage/DataDir.h"
 
@@ -25,6 +26,7 @@ std::uint64_t ClockSeed() {
 } // namespace
 
 int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
+    if (o.quiet) fx::SetLogEcho(fx::LogEcho::None);
     fx::HostOptions ho;
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.dataDir = o.dataDir.empty() ? fx::DefaultDataDir() : o.dataDir;
@@ -44,6 +46,9 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
             return 2;
         }
     }
+    // Store pages open in the desktop's browser (the address is checked and passed as one
+    // argument, with no shell).
+    ho.browser = "xdg-open";
     fx::Host host;
     fx::WindowOptions wo;
     wo.boot = [&host, ho](std::string& err) { return host.Start(ho, err); };

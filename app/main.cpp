@@ -3,13 +3,102 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <string>
 
 namespace app {
 int gArgc = 0;
 char** gArgv = nullptr;
 } // namespace app
+
+namespace {
+
+// ---- Usage errors, in one place ----
+// Every option's value is checked by one of these validators, so a bad value is reported in the
+// game's own words ("--frames must be a whole number from 0 to 2147483647, not \"-1\"") instead of
+// CLI11's ranges and exit codes; UsageError turns every parse error into exit code 2.
+
+/// A whole number within [min, max] (the range of the option's type or tighter).
+CLI::Validator WholeNumber(std::int64_t min, std::uint64_t max) {
+    const std::string range =
+        "a whole number from " + std::to_string(min) +
+        (max == std::numeric_limits<std::uint64_t>::max() ? std::string(" up")
+                                                          : " to " + std::to_string(max));
+    return CLI::Validator(
+        [min, max, range](std::string& text) -> std::string {
+            const char* b = text.data();
+            const char* e = text.data() + text.size();
+            bool ok = false;
+            if (!text.empty() && text[0] == '-') {
+                std::int64_t v = 0;
+                auto r = std::from_chars(b, e, v);
+                ok = r.ec == std::errc() && r.ptr == e && v >= min;
+            } else {
+                std::uint64_t v = 0;
+                auto r = std::from_chars(b, e, v);
+                ok = r.ec == std::errc() && r.ptr == e && v <= max && (min <= 0 || v >= std::uint64_t(min));
+            }
+            return ok ? std::string() : "must be " + range + ", not \"" + text + "\"";
+        },
+        range);
+}
+
+/// A number (with or without a fraction) within [min, max].
+[[maybe_unused]] CLI::Validator RealNumber(double min, double max) {
+    const std::string range =
+        "a number from " + CLI::detail::to_string(min) + " to " + CLI::detail::to_string(max);
+    return CLI::Validator(
+        [min, max, range](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+            const bool ok = !text.empty() && end == text.c_str() + text.size() && v >= min && v <= max;
+            return ok ? std::string() : "must be " + range + ", not \"" + text + "\"";
+        },
+        range);
+}
+
+/// A file that exists and can be opened.
+CLI::Validator ReadableFile() {
+    return CLI::Validator(
+        [](std::string& path) -> std::string {
+            return CLI::ExistingFile(path).empty() ? std::string()
+                                                   : "cannot read \"" + path + "\": no such file";
+        },
+        "FILE");
+}
+
+/// Help goes to standard output with exit code 0; any other parse error is a usage error: one line
+/// on standard error in plain words, a hint, exit code 2.
+int UsageError(const CLI::App& app, const CLI::ParseError& e) {
+    if (dynamic_cast<const CLI::CallForHelp*>(&e) || dynamic_cast<const CLI::CallForAllHelp*>(&e) ||
+        dynamic_cast<const CLI::CallForVersion*>(&e))
+        return app.exit(e);
+    std::string what = e.what();
+    auto after = [&](const std::string& prefix) {
+        auto at = what.find(prefix);
+        return at == std::string::npos ? what : what.substr(at + prefix.size());
+    };
+    if (dynamic_cast<const CLI::ExtrasError*>(&e))
+        what = "unknown option or argument: " + after("expected: ");
+    else if (dynamic_cast<const CLI::ValidationError*>(&e))
+        // "NAME: must be ..." from the validators above: the option first, then what it takes.
+        what = what.substr(0, what.find(": ")) + " " + after(": ");
+    else if (dynamic_cast<const CLI::ConversionError*>(&e))
+        what = "a value is not of the right kind: " + after("convert: ");
+    else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e))
+        what = what.substr(0, what.find(": ")) + " needs a value";
+    else if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos)
+        what = "\"bench\" needs the name of a benchmark: physics or render";
+    std::cerr << "fendrix: " << what << "\n"
+              << "Run `fendrix --help-all` for every command and option.\n";
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     app::gArgc = argc;
@@ -24,30 +113,41 @@ int main(int argc, char** argv) {
     int benchFrames = 3600;
     bool ghost = false;
 
-    app.add_option("--content", common.contentDir, "Folder with scene/ and templates/ (default: the built-in one)");
+    app.add_option("--content", common.contentDir,
+                   "Folder with scene/ and templates/ (default: the built-in one)");
     app.add_option("--data-dir", common.dataDir, "Persistent-data folder (default: $XDG_DATA_HOME/fendrix)");
-    app.add_option("--prefs", common.prefsPath, "Prefs store, an SQLite file (default: prefs.sqlite in the data folder)");
+    app.add_option("--prefs", common.prefsPath,
+                   "Prefs store, an SQLite file (default: prefs.sqlite in the data folder)");
     auto* seedOpt = app.add_option("--seed", common.seed,
                                    "Seed of the random source (default: the window takes one from the clock, "
-                                   "written to the log; the demo uses 1)");
-    app.add_option("--screenshot", win.screenshotPath, "Run --frames frames in the window and write a PNG of the last");
-    app.add_option("--frames", win.frames, "Frames to run with --screenshot");
-    app.add_option("--script", win.scriptPath, "Input script (JSON lines) for --screenshot")->check(CLI::ExistingFile);
+                                   "written to the log; the demo uses 1)")
+                        ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()));
+    app.add_option("--screenshot", win.screenshotPath,
+                   "Run --frames frames in the window and write a PNG of the last");
+    app.add_option("--frames", win.frames, "Frames to run with --screenshot")
+        ->check(WholeNumber(0, std::numeric_limits<int>::max()));
+    app.add_option("--script", win.scriptPath, "Input script (JSON lines) for --screenshot")
+        ->check(ReadableFile());
     app.add_flag("--debug-overlay", win.debugOverlay, "Start with the F1 debug overlay shown");
     app.add_option("--record", win.recordPath,
                    "Write the seed and every input as a script that `fendrix sim` replays frame for frame");
     app.add_option("--dump", win.dumpPath, "Write the state dump to FILE when the window closes");
     app.add_option("--virtual-gamepad", win.virtualPadPath,
                    "Testing aid: a virtual gamepad that plays the button and axis steps of FILE (JSON lines)")
-        ->check(CLI::ExistingFile);
+        ->check(ReadableFile());
     app.add_flag("--per-item-draw", win.perItemDraw, "Draw every mesh with a call of its own (the old renderer path)");
+    app.add_flag("--quiet", common.quiet, "Print no log lines on standard error");
 
     auto* simCmd = app.add_subcommand("sim", "Run the game headless at 1/60 s per frame");
-    simCmd->add_option("--prefs", sim.prefsPath, "Prefs store, an SQLite file (default: a fresh in-memory store)");
-    simCmd->add_option("--data-dir", sim.dataDir, "Persistent-data folder (default: none, nothing is written)");
+    simCmd->add_option("--prefs", sim.prefsPath,
+                       "Prefs store, an SQLite file (default: a fresh in-memory store)");
+    simCmd->add_option("--data-dir", sim.dataDir,
+                       "Persistent-data folder (default: none, nothing is written)");
     simCmd->add_option("--content", sim.contentDir, "Folder with scene/ and templates/");
-    simCmd->add_option("--seed", sim.seed, "Seed of the random source (default 1)");
-    simCmd->add_option("--frames", sim.frames, "Frames to run (default 600)")->check(CLI::NonNegativeNumber);
+    simCmd->add_option("--seed", sim.seed, "Seed of the random source (default 1)")
+        ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()));
+    simCmd->add_option("--frames", sim.frames, "Frames to run (default 600)")
+        ->check(WholeNumber(0, std::numeric_limits<int>::max()));
     simCmd->add_option("--screen", sim.screen, "Screen size in pixels, WxH (default 540x960)");
     simCmd->add_option("--script", sim.scriptPath, "Input script, JSON lines");
     simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play");
@@ -55,25 +155,28 @@ int main(int argc, char** argv) {
                        "Write the input of the run (the bot's too) as a script that replays it");
     simCmd->add_flag("--castles", sim.castleLog,
                      "With --autoplay: one line per castle played (eggs at the blast, kills, result) to stderr");
-    simCmd->add_option("--dump", sim.dumpPath, "Write the state after the last frame as JSON to FILE, or - for stdout");
+    simCmd->add_flag("--quiet", sim.quiet, "Print no warnings or errors on standard error");
+    simCmd->add_option("--dump", sim.dumpPath,
+                       "Write the state after the last frame as JSON to FILE, or - for stdout");
     simCmd->add_option("--dump-every", sim.dumpEvery, "Also dump every K frames (JSON lines, same target)")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
 
     auto* demoCmd = app.add_subcommand("demo", "A short headless run that prints what it played");
     auto* benchCmd = app.add_subcommand("bench", "Whole-process benchmarks");
     auto* physCmd = benchCmd->add_subcommand("physics", "The reference physics scene");
     physCmd->add_flag("--ghost-runner", ghost, "The runner only touches triggers");
-    physCmd->add_option("--frames", benchFrames, "Frames to run (default 3600)")->check(CLI::PositiveNumber);
+    physCmd->add_option("--frames", benchFrames, "Frames to run (default 3600)")
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     int renderFrames = 300;
     auto* renderCmd = benchCmd->add_subcommand("render", "Scene drawing, instanced and per item, in a window");
     renderCmd->add_option("--frames", renderFrames, "Game frames drawn with each path (default 300)")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     benchCmd->require_subcommand(1);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        return UsageError(app, e);
     }
     common.seedGiven = seedOpt->count() > 0;
 

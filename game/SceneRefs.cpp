@@ -76,6 +76,11 @@ void StoreInt(fx::Scene& scene, const char* key, int value, std::string_view own
         WarnMissing(owner, "prefs store");
 }
 
+fx::PrefsStore* Prefs(fx::Scene& scene) {
+    fx::Platform* p = scene.platformOrNull();
+    return p ? p->prefs : nullptr;
+}
+
 std::string FormatNumber(float v) {
     if (!std::isfinite(v)) return "0";
     // Fixed notation with the fewest digits that read back as the same float.

@@ -11,6 +11,7 @@
 
 namespace fx {
 class Animator;
+class PrefsStore;
 class UIElement;
 } // namespace fx
 
@@ -41,6 +42,8 @@ void SetLayerWeight(const fx::Obj& anim, int layer, float weight, std::string_vi
 
 /// Stores an int in the player's saved settings; without a store (a bare test scene) it is skipped.
 void StoreInt(fx::Scene& scene, const char* key, int value, std::string_view owner);
+/// The player's saved settings, or nullptr in a bare test scene (for fx::PrefsBatch).
+fx::PrefsStore* Prefs(fx::Scene& scene);
 
 /// A float in its shortest plain form: 1 -> "1", 400 -> "400", 1.5 -> "1.5" (never an exponent).
 std::string FormatNumber(float v);

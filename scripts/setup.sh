@@ -4,6 +4,7 @@
 #   --web       also what the browser build needs (emscripten, node, and tcl and dpkg-dev for
 #               building its libraries from Debian's source packages)
 #   --browser   also the browser its tests drive (chromium)
+#   --fuzz      also the fuzzing compiler (clang-14 with libFuzzer), which only scripts/fuzz.sh needs
 set -euo pipefail
 
 packages=(
@@ -23,8 +24,9 @@ for arg in "$@"; do
         command -v npm >/dev/null 2>&1 || packages+=(npm)
         ;;
     --browser) packages+=(chromium) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     *)
-        echo "setup.sh: unknown option $arg (known: --web, --browser)" >&2
+        echo "setup.sh: unknown option $arg (known: --web, --browser, --fuzz)" >&2
         exit 2
         ;;
     esac

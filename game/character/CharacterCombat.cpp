@@ -12,6 +12,7 @@
 #include "game/services/AdMobScript.h"
 #include "game/services/VibratorManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/model/MeshRenderer.h"
@@ -171,7 +172,8 @@ fx::Co MyCharacterController::spawnBack() {
 void MyCharacterController::Count(int count, bool damage, bool ball) {
     (void)ball;       // the touched balls say so, but it changes nothing here
     if (jump) return; // the final flight freezes the count
-    bombCount += count;
+    // The count starts at the stored startBombCount, which may be anything.
+    bombCount = fx::SatAdd(bombCount, count);
     game::SetText(bombCountText, std::to_string(bombCount), kWho, "bombCountText");
     fx::GameObject& self = go();
     const fx::Vec3 s = self.localScale();
@@ -316,7 +318,7 @@ void MyCharacterController::Bomb() {
                 } else if (k->CompareTag("castleDiamond")) {
                     Loosen(*k, 5.0f, *this);
                     if (gs) {
-                        gs->myCoin += kDiamondCoins;
+                        gs->myCoin = fx::SatAdd(gs->myCoin, kDiamondCoins);
                         game::SetText(gs->myCoinText, std::to_string(gs->myCoin), kWho, "myCoinText");
                     }
                 } else if (k->CompareTag("bigCannon")) {

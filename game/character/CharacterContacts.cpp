@@ -8,6 +8,7 @@
 #include "game/flow/GameSetup.h"
 #include "game/services/VibratorManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/render/model/Material.h"
 #include "platform/ui/UIElement.h"
@@ -92,7 +93,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
             game::WarnMissing(kWho, "diamondGet");
         }
         if (GameSetup* g = gs.get()) {
-            g->myCoin += g->level * kCoinsPerDiamondLevel;
+            g->myCoin = fx::SatAdd(g->myCoin, fx::SatMul(g->level, kCoinsPerDiamondLevel));
             game::SetText(g->myCoinText, std::to_string(g->myCoin), kWho, "GameSetup.myCoinText");
         } else {
             game::WarnMissing(kWho, "gs");

@@ -6,6 +6,7 @@
 #include "game/character/CameraFollow.h"
 #include "game/character/MyCharacterController.h"
 #include "game/services/VibratorManager.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/PrefsStore.h"
@@ -112,10 +113,10 @@ void GameSetup::Start() {
     game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
     game::SetText(attackSpeedText, "Level " + game::FormatNumber(attackSpeed + 1), kWho, "attackSpeedText");
     game::SetText(attackSpeedPrice, game::FormatNumber((attackSpeed + 1) * 200), kWho, "attackSpeedPrice");
-    game::SetText(startBombCountText, "Level " + std::to_string(startBombCount - 2), kWho,
+    game::SetText(startBombCountText, "Level " + std::to_string(fx::SatSub(startBombCount, 2)), kWho,
                   "startBombCountText");
-    game::SetText(startBombCountPrice, std::to_string(startBombCount * 2000 - 4000), kWho,
-                  "startBombCountPrice");
+    game::SetText(startBombCountPrice, std::to_string(fx::SatInt(std::int64_t{startBombCount} * 2000 - 4000)),
+                  kWho, "startBombCountPrice");
     game::SetText(areaEffectText, "Level " + game::FormatNumber(areaOfEffect + 1), kWho, "areaEffectText");
     game::SetText(areaEffectPrice, game::FormatNumber((areaOfEffect + 1) * 2000), kWho, "areaEffectPrice");
 

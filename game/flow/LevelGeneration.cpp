@@ -7,6 +7,7 @@
 #include "game/combat/CastleController.h"
 #include "game/flow/GameSetup.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -297,7 +298,7 @@ void GameSetup::GenerateMap() {
         // 4. castleLevel + generateSize chunks, each drawn after the level's theme is applied.
         // Every row makes all of its draws, also the unused one, so a level's random sequence
         // does not depend on which pool the coin picked; levels 6, 8 and 10 toss per chunk.
-        const int n = std::clamp(castleLevel + generateSize, 0, kMaxChunks);
+        const int n = std::clamp(fx::SatAdd(castleLevel, generateSize), 0, kMaxChunks);
         for (int k = 0; k < n; ++k) {
             ApplyTheme();
             if (level <= 1) {

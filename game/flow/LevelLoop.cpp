@@ -7,8 +7,10 @@
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
 
 #include <string>
@@ -146,13 +148,17 @@ void GameSetup::EndGame(bool onStart) {
 }
 
 void GameSetup::AdvanceCastle() {
-    baseLevel += 1;
+    // The three keys of a castle won or skipped are written together: a crash between them would
+    // leave, say, a new level with the old castle number (the bonus castle played again, three
+    // castles skipped).
+    fx::PrefsBatch batch(game::Prefs(scene()));
+    baseLevel = fx::SatAdd(baseLevel, 1);
     game::StoreInt(scene(), "baseLevel", baseLevel, kWho);
     if (castleLevel < kBonusCastle) {
         castleLevel += 1;
     } else {
         castleLevel = 0;
-        level += 1;
+        level = fx::SatAdd(level, 1);
         game::StoreInt(scene(), "level", level, kWho);
     }
     game::StoreInt(scene(), "castleLevel", castleLevel, kWho);

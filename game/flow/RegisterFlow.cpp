@@ -2,6 +2,7 @@
 #include "game/character/MyCharacterController.h"
 #include "game/flow/ClothController.h"
 #include "game/flow/GameSetup.h"
+#include "game/flow/SaveNotice.h"
 #include "platform/core/Registry.h"
 
 namespace game {
@@ -10,6 +11,7 @@ void RegisterFlow() {
     auto& r = fx::Registry::Get();
     r.RegisterBehaviour<GameSetup>();
     r.RegisterBehaviour<ClothController>();
+    r.RegisterBehaviour<SaveNotice>();
     // Buttons and toggles of the start screen and the settings panel. A toggle's argument is
     // "1"/"true" for on; anything else is off.
     auto on = [](const std::string& a) { return a == "1" || a == "true"; };

@@ -4,6 +4,7 @@
 #include "game/character/MyCharacterController.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UIElement.h"
 
@@ -48,16 +49,15 @@ void GameSetup::FillRewardTexts(int factor, const std::string& prefix) {
 
     if (castleLevel != 0) {
         // Kills by level by castle, plus up to 25 for a full power bar; the advert pays four times.
-        const float b = static_cast<float>(k * level * (castleLevel + 1) * factor);
+        const float b = static_cast<float>(fx::SatMul(k, level, fx::SatAdd(castleLevel, 1), factor));
         const float plain = b + kCoinsForFullPower * p;
-        game::SetText(claimNonVideoText, WithNumber(prefix, static_cast<int>(plain)), kWho,
-                      "claimNonVideoText");
-        game::SetText(claimText, std::to_string(static_cast<int>(plain * kAdvertFactor)), kWho, "claimText");
+        game::SetText(claimNonVideoText, WithNumber(prefix, fx::SatInt(plain)), kWho, "claimNonVideoText");
+        game::SetText(claimText, std::to_string(fx::SatInt(plain * kAdvertFactor)), kWho, "claimText");
     } else {
-        game::SetText(claimNonVideoText, WithNumber(prefix, level * kFirstCastleCoinsPerLevel), kWho,
-                      "claimNonVideoText");
-        game::SetText(claimText, std::to_string(level * kFirstCastleCoinsPerLevel * kAdvertFactor), kWho,
-                      "claimText");
+        game::SetText(claimNonVideoText, WithNumber(prefix, fx::SatMul(level, kFirstCastleCoinsPerLevel)),
+                      kWho, "claimNonVideoText");
+        game::SetText(claimText, std::to_string(fx::SatMul(level, kFirstCastleCoinsPerLevel, kAdvertFactor)),
+                      kWho, "claimText");
     }
     game::SetText(powerMultText, WithNumber("x", static_cast<int>(p * 10)), kWho, "powerMultText");
     game::SetText(manKillMultText, WithNumber("x", k), kWho, "manKillMultText");
@@ -94,7 +94,7 @@ void GameSetup::GetCoin(bool quadra) {
     else
         StartCoroutine(GenerateWorldAfterGet());
     // The plain reward is a quarter of the advert's.
-    myCoin += ReadNumber(claimText, "claimText") / kAdvertFactor;
+    myCoin = fx::SatAdd(myCoin, ReadNumber(claimText, "claimText") / kAdvertFactor);
     game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
     game::StoreInt(scene(), "myCoin", myCoin, kWho);
 }

@@ -7,6 +7,7 @@
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
 #include "game/services/VibratorManager.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Tween.h"
 #include "platform/services/Platform.h"
@@ -35,7 +36,7 @@ float AttackSpeedPrice(float attackSpeed) {
     return (attackSpeed + 1) * 200;
 }
 int BombCountPrice(int startBombCount) {
-    return startBombCount * 2000 - 4000;
+    return fx::SatInt(std::int64_t{startBombCount} * 2000 - 4000);
 }
 float AreaPrice(float areaOfEffect) {
     return (areaOfEffect + 1) * 2000;
@@ -109,7 +110,7 @@ void GameSetup::IncreaseAttackSpeed() {
     const float coins = static_cast<float>(myCoin);
     if (p < coins && coins - p >= 0) {
         if (ch->attackSpeed < kAttackSpeedCap) {
-            myCoin -= static_cast<int>(p);
+            myCoin = fx::SatSub(myCoin, fx::SatInt(p));
             ch->attackSpeed += 1;
             ch->Upgrade();
             game::SetText(attackSpeedText, "Level " + game::FormatNumber(ch->attackSpeed + 1), kWho,
@@ -129,8 +130,12 @@ void GameSetup::IncreaseAttackSpeed() {
     } else {
         Refused(*this);
     }
-    StoreFloat(scene(), "attackSpeed", ch->attackSpeed);
-    game::StoreInt(scene(), "myCoin", myCoin, kWho);
+    {
+        // The upgrade and its price are one purchase: written together.
+        fx::PrefsBatch batch(game::Prefs(scene()));
+        StoreFloat(scene(), "attackSpeed", ch->attackSpeed);
+        game::StoreInt(scene(), "myCoin", myCoin, kWho);
+    }
     stopToCheck = false;
 }
 
@@ -153,14 +158,14 @@ void GameSetup::IncreaseBombStartCount() {
     const int p = BombCountPrice(ch->startBombCount);
     bool refuse = p >= myCoin;
     if (!refuse) {
-        if (myCoin - p < 0) {
+        if (fx::SatSub(myCoin, p) < 0) {
             refuse = true;
         } else if (ch->startBombCount < kBombCountCap) {
-            myCoin -= p;
+            myCoin = fx::SatSub(myCoin, p);
             ch->startBombCount += 1;
             ch->Upgrade();
-            game::SetText(startBombCountText, "Level " + std::to_string(ch->startBombCount - 2), kWho,
-                          "startBombCountText");
+            game::SetText(startBombCountText, "Level " + std::to_string(fx::SatSub(ch->startBombCount, 2)),
+                          kWho, "startBombCountText");
             game::SetText(startBombCountPrice, std::to_string(BombCountPrice(ch->startBombCount)), kWho,
                           "startBombCountPrice");
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
@@ -170,6 +175,7 @@ void GameSetup::IncreaseBombStartCount() {
             game::SetText(startBombCountText, "MAX 13", kWho, "startBombCountText");
     }
     if (refuse) Refused(*this);
+    fx::PrefsBatch batch(game::Prefs(scene()));
     game::StoreInt(scene(), "startBombCount", ch->startBombCount, kWho);
     game::StoreInt(scene(), "myCoin", myCoin, kWho);
 }
@@ -184,7 +190,7 @@ void GameSetup::IncreaseAreaOfEffect() {
     const float coins = static_cast<float>(myCoin);
     if (p < coins && coins - p >= 0) {
         if (ch->areaOfEffect < kAreaCap) {
-            myCoin -= static_cast<int>(p);
+            myCoin = fx::SatSub(myCoin, fx::SatInt(p));
             ch->areaOfEffect += 1;
             ch->Upgrade();
             game::SetText(areaEffectText, "Level " + game::FormatNumber(ch->areaOfEffect + 1), kWho,
@@ -199,6 +205,7 @@ void GameSetup::IncreaseAreaOfEffect() {
     } else {
         Refused(*this);
     }
+    fx::PrefsBatch batch(game::Prefs(scene()));
     StoreFloat(scene(), "areaOfEffect", ch->areaOfEffect);
     game::StoreInt(scene(), "myCoin", myCoin, kWho);
 }
@@ -219,6 +226,7 @@ void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* te
     game::SetText(price, "MAX", kWho, priceField);
     game::SetText(gs.myCoinText, std::to_string(gs.myCoin), kWho, "myCoinText");
     Bought(gs);
+    fx::PrefsBatch batch(game::Prefs(gs.scene()));
     game::StoreInt(gs.scene(), key, 1, kWho);
     game::StoreInt(gs.scene(), "myCoin", gs.myCoin, kWho);
 }
@@ -292,7 +300,8 @@ void GameSetup::UpgradeHintArrows() {
     // 5. Eggs at the start.
     {
         const int p = BombCountPrice(ch->startBombCount);
-        if (p < myCoin && myCoin - p >= 0 && !Active(upgradeSize) && ch->startBombCount < kBombCountCap)
+        if (p < myCoin && fx::SatSub(myCoin, p) >= 0 && !Active(upgradeSize) &&
+            ch->startBombCount < kBombCountCap)
             ShowArrow(upgradeSize, "upgradeSize");
         if (myCoin < p) HideArrow(upgradeSize, "upgradeSize");
         if (ch->startBombCount >= kBombCountCap && Active(upgradeSize)) HideArrow(upgradeSize, "upgradeSize");

@@ -9,6 +9,7 @@
 #include "game/flow/GameSetup.h"
 #include "game/services/VibratorManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Tween.h"
 #include "platform/services/Analytics.h"
@@ -330,7 +331,7 @@ fx::Co AdMobScript::QuadraCor() {
         co_return;
     }
     // claimText shows four times the plain reward.
-    g->myCoin += ReadNumber(g->claimText, "claimText");
+    g->myCoin = fx::SatAdd(g->myCoin, ReadNumber(g->claimText, "claimText"));
     game::SetText(g->myCoinText, std::to_string(g->myCoin), "GameSetup", "myCoinText");
     game::StoreInt(scene(), "myCoin", g->myCoin, kWho);
     MyCharacterController* ch = g->myCharacterController.get();
@@ -366,6 +367,8 @@ fx::Co AdMobScript::ClothCor() {
             SetActiveIf(c->GO.get(), false);
             SetActiveIf(ButtonChild(*c, 1), false);
         }
+        // The item, its wearing and the bar are one claim: written together.
+        fx::PrefsBatch batch(game::Prefs(scene()));
         if (cloth) {
             g->equipIndexCloth = index;
             game::StoreInt(scene(), "equipedCloth", index, kWho);
@@ -378,7 +381,7 @@ fx::Co AdMobScript::ClothCor() {
         SetActiveIf(item->GO.get(), true);
         SetActiveIf(ButtonChild(*item, 0), true); // owned
         SetActiveIf(ButtonChild(*item, 1), true); // worn
-        g->clothIndex += 1;
+        g->clothIndex = fx::SatAdd(g->clothIndex, 1);
         g->degree = 0;
         game::StoreInt(scene(), "clothIndex", g->clothIndex, kWho);
         game::StoreInt(scene(), "degree", g->degree, kWho);

@@ -8,12 +8,14 @@
 #include "platform/net/WebClient.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/DataDir.h"
+#include "platform/storage/PictureWorker.h"
 #include "platform/storage/Png.h"
 #include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,33 @@ struct Reply {
     std::string body, error;
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
+
+// One picture from the worker, filled by its callback (shared for the same reason as Reply).
+struct Decoded {
+    bool done = false;
+    fx::PictureWorker::Result result;
+};
+
+// A download: decoded and encoded again for the cache.
+std::shared_ptr<Decoded> Decode(fx::PictureWorker& worker, std::vector<uint8_t> bytes,
+                                fx::PictureLimit limit) {
+    auto d = std::make_shared<Decoded>();
+    worker.Decode(std::move(bytes), limit, true, [d](fx::PictureWorker::Result r) {
+        d->result = std::move(r);
+        d->done = true;
+    });
+    return d;
+}
+
+// A cached file: read and decoded.
+std::shared_ptr<Decoded> Decode(fx::PictureWorker& worker, const std::string& path, fx::PictureLimit limit) {
+    auto d = std::make_shared<Decoded>();
+    worker.DecodeFile(path, limit, [d](fx::PictureWorker::Result r) {
+        d->result = std::move(r);
+        d->done = true;
+    });
+    return d;
+}
 
 std::shared_ptr<Reply> Request(fx::WebClient& web, const std::string& url) {
     auto reply = std::make_shared<Reply>();
@@ -114,26 +143,51 @@ fx::Co CrossMarketingUIController::LoadImage(CrossMarketingAd ad) {
     // No data folder (the simulator's default): pictures are not cached.
     const std::string cachePath = platform.dataDir.empty() ? "" : platform.dataDir + "/" + ad.Name + ".png";
 
+    if (!platform.pictures) {
+        WarnOnce("no picture worker");
+        co_return;
+    }
+    // Pictures are decoded (and a download encoded again for the cache) on the worker thread: a
+    // large one must not stop the frame. Its header is checked against the limit first.
+    const fx::PictureLimit limit = fx::PromotionPictureLimit();
     fx::Image picture;
+    bool fromCache = false;
     if (current && !cachePath.empty() && fx::FileExists(cachePath)) {
-        std::vector<uint8_t> bytes;
-        if (!fx::ReadFileBytes(cachePath, bytes) || !fx::DecodePng(bytes, picture)) {
-            fx::Log("cross promotion " + ad.Name + ": cached picture unreadable");
-            co_return;
+        std::shared_ptr<Decoded> cached = Decode(*platform.pictures, cachePath, limit);
+        Decoded* cachedRaw = cached.get();
+        co_await fx::WaitUntil([cachedRaw] { return cachedRaw->done; });
+        if (cached->result.ok) {
+            picture = std::move(cached->result.image);
+            fromCache = true;
+        } else {
+            // A file this game would not have written (or a refused one from an older version):
+            // it goes, and the picture is fetched again as if it had never been cached.
+            fx::Log("cross promotion " + ad.Name + ": cached picture refused (" + cached->result.error + ")");
+            std::error_code ec;
+            std::filesystem::remove(cachePath, ec);
         }
-    } else {
+    }
+    if (!fromCache) {
         std::shared_ptr<Reply> pic = Request(*platform.web, picUrl);
         Reply* picRaw = pic.get();
         co_await fx::WaitUntil([picRaw] { return picRaw->done; });
-        const bool picOk =
-            pic->ok() && fx::DecodePng(std::vector<uint8_t>(pic->body.begin(), pic->body.end()), picture);
-        pic.reset();
-        if (!picOk) {
+        if (!pic->ok()) {
             fx::Log("cross promotion " + ad.Name + ": picture download failed");
             co_return;
         }
-        const std::vector<uint8_t> png = fx::EncodePng(picture);
-        if (png.empty()) co_return;
+        std::shared_ptr<Decoded> fresh =
+            Decode(*platform.pictures, std::vector<uint8_t>(pic->body.begin(), pic->body.end()), limit);
+        pic.reset();
+        Decoded* freshRaw = fresh.get();
+        co_await fx::WaitUntil([freshRaw] { return freshRaw->done; });
+        if (!fresh->result.ok) {
+            // Refused pictures are never cached and leave the stamp as it was.
+            fx::Log("cross promotion " + ad.Name + ": picture refused (" + fresh->result.error + ")");
+            co_return;
+        }
+        picture = std::move(fresh->result.image);
+        const std::vector<uint8_t> png = std::move(fresh->result.png);
+        fresh.reset();
         if (platform.prefs) platform.prefs->SetString(stampKey, info.updated);
         // A failed write leaves the new stamp with no file: the next start downloads again.
         if (!cachePath.empty() && !fx::WriteFileBytes(cachePath, png)) {

@@ -15,8 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -33,15 +37,69 @@ struct Node {
     std::size_t doc;
     GameObject* docRoot; // the template root for templates; nullptr for scene objects
     std::string path;
-    bool instance;       // desc is {"instance": ...}: expanded before fields are set
+    bool instance; // desc is {"instance": ...}: expanded before fields are set
 };
+
+// A number that fits a float (finite, within range); false for anything else.
+bool ToFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+// A whole number that fits an int.
+bool ToInt(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    const auto v = j.get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
+}
 
 bool ReadVec(const json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
-    for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) return false;
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
-    }
+    for (int i = 0; i < n; ++i)
+        if (!ToFloat(j[static_cast<std::size_t>(i)], out[i])) return false;
+    return true;
+}
+
+// What a member must be, as the messages say it.
+const char* Expected(bool*) {
+    return "true or false";
+}
+const char* Expected(float*) {
+    return "a number";
+}
+const char* Expected(int*) {
+    return "a whole number";
+}
+const char* Expected(std::string*) {
+    return "a text";
+}
+
+bool Convert(const json& j, bool& out) {
+    if (!j.is_boolean()) return false;
+    out = j.get<bool>();
+    return true;
+}
+bool Convert(const json& j, float& out) {
+    return ToFloat(j, out);
+}
+bool Convert(const json& j, int& out) {
+    return ToInt(j, out);
+}
+bool Convert(const json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
     return true;
 }
 
@@ -60,6 +118,54 @@ struct ContentLoader::Impl {
         errors.push_back(ContentError{doc < files.size() ? files[doc] : "?", path, msg});
     }
 
+    // ----- checked member reads -----
+    // Every member is read through these: one of the wrong type is reported with the file, the
+    // object and the member (`where` names the component, "mesh."), and the value keeps its
+    // default. Nothing in a content file can throw out of the loader.
+
+    /// Reads `obj[key]` into `out` when present and of the right type; false otherwise (reported
+    /// when present).
+    template <class T>
+    bool Read(const json& obj, const char* key, T& out, std::size_t doc, const std::string& path,
+              const std::string& where = "") {
+        if (!obj.is_object()) return false;
+        auto it = obj.find(key);
+        if (it == obj.end()) return false;
+        if (Convert(*it, out)) return true;
+        Error(doc, path, where + "\"" + key + "\" must be " + Expected(&out));
+        return false;
+    }
+    /// `obj[key]` converted, or `def` when absent or of the wrong type (reported).
+    template <class T>
+    T Value(const json& obj, const char* key, T def, std::size_t doc, const std::string& path,
+            const std::string& where = "") {
+        Read(obj, key, def, doc, path, where);
+        return def;
+    }
+    std::string Value(const json& obj, const char* key, const char* def, std::size_t doc,
+                      const std::string& path, const std::string& where = "") {
+        return Value(obj, key, std::string(def), doc, path, where);
+    }
+    /// The member when it is a JSON object; nullptr when absent or not an object (reported).
+    const json* Object(const json& obj, const char* key, std::size_t doc, const std::string& path,
+                       const std::string& where = "") {
+        return Typed(obj, key, true, doc, path, where);
+    }
+    /// The member when it is a JSON array; nullptr when absent or not an array (reported).
+    const json* Array(const json& obj, const char* key, std::size_t doc, const std::string& path,
+                      const std::string& where = "") {
+        return Typed(obj, key, false, doc, path, where);
+    }
+    const json* Typed(const json& obj, const char* key, bool object, std::size_t doc, const std::string& path,
+                      const std::string& where) {
+        if (!obj.is_object()) return nullptr;
+        auto it = obj.find(key);
+        if (it == obj.end()) return nullptr;
+        if (object ? it->is_object() : it->is_array()) return &*it;
+        Error(doc, path, where + "\"" + key + "\" must be " + (object ? "an object" : "an array"));
+        return nullptr;
+    }
+
     // ----- pass 1: objects and their data -----
 
     GameObject* Create(const json& desc, GameObject* parent, bool templ, std::size_t doc, GameObject* docRoot,
@@ -68,7 +174,8 @@ struct ContentLoader::Impl {
             Error(doc, parentPath, "an object must be a JSON object");
             return nullptr;
         }
-        std::string name = desc.value("name", desc.contains("instance") ? InstanceName(desc) : std::string("object"));
+        std::string name = desc.contains("instance") ? InstanceName(desc) : std::string("object");
+        Read(desc, "name", name, doc, parentPath + "/" + name);
         std::string path = parentPath + "/" + name;
         GameObject* o = templ ? scene.CreateTemplate(name, parent) : scene.CreateObject(name, parent);
         if (templ && !docRoot) docRoot = o;
@@ -77,14 +184,9 @@ struct ContentLoader::Impl {
         nodeOf[o] = nodes.size() - 1;
         if (instance) return o; // filled when the instances are expanded
         ApplyData(desc, o, doc, path);
-        if (desc.contains("children")) {
-            const json& ch = desc["children"];
-            if (!ch.is_array()) {
-                Error(doc, path, "\"children\" must be an array");
-            } else {
-                for (const json& c : ch) Create(c, o, templ, doc, docRoot, path);
-            }
-        }
+        if (const json* ch = Array(desc, "children", doc, path))
+            for (const json& c : *ch)
+                Create(c, o, templ, doc, docRoot, path);
         return o;
     }
 
@@ -96,19 +198,18 @@ struct ContentLoader::Impl {
 
     // Name, tag, activity, transform and engine components (everything but behaviour fields).
     void ApplyData(const json& desc, GameObject* o, std::size_t doc, const std::string& path) {
-        static const std::set<std::string> known{"name", "tag", "active", "position", "rotation", "scale",
-                                                 "mesh", "rigidbody", "collider", "ui", "animator", "audio",
-                                                 "camera", "light", "cloth", "behaviours", "children", "instance",
-                                                 "comment"};
+        static const std::set<std::string> known{
+            "name",      "tag",        "active",   "position", "rotation", "scale",  "mesh",
+            "rigidbody", "collider",   "ui",       "animator", "audio",    "camera", "light",
+            "cloth",     "behaviours", "children", "instance", "comment"};
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!known.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\"");
-        if (desc.contains("name")) o->setName(desc["name"].get<std::string>());
-        if (desc.contains("tag")) {
-            std::string tag = desc["tag"].get<std::string>();
+        if (std::string name; Read(desc, "name", name, doc, path)) o->setName(name);
+        if (std::string tag; Read(desc, "tag", tag, doc, path)) {
             if (!Registry::Get().KnowsTag(tag)) Error(doc, path, "unknown tag \"" + tag + "\"");
             o->setTag(tag);
         }
-        if (desc.contains("active")) o->SetActive(desc["active"].get<bool>());
+        if (bool active = true; Read(desc, "active", active, doc, path)) o->SetActive(active);
         float v[4];
         if (desc.contains("position")) {
             if (ReadVec(desc["position"], v, 3))
@@ -123,8 +224,8 @@ struct ContentLoader::Impl {
                 Error(doc, path, "rotation must be Euler angles [x, y, z]");
         }
         if (desc.contains("scale")) {
-            if (desc["scale"].is_number())
-                o->setLocalScale(Vec3(desc["scale"].get<float>()));
+            if (ToFloat(desc["scale"], v[0]))
+                o->setLocalScale(Vec3(v[0]));
             else if (ReadVec(desc["scale"], v, 3))
                 o->setLocalScale(Vec3(v[0], v[1], v[2]));
             else
@@ -133,38 +234,42 @@ struct ContentLoader::Impl {
         // A misspelt member inside a component would silently keep its default.
         static const std::map<std::string, std::set<std::string>> kComponentMembers{
             {"mesh", {"kind", "material", "tint", "comment"}},
-            {"rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}},
+            {"rigidbody",
+             {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}},
             {"collider", {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"}},
-            {"ui", {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text", "image",
-                    "onClick", "comment"}},
+            {"ui",
+             {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text",
+              "image", "onClick", "comment"}},
             {"animator", {"bools", "floats", "clips", "comment"}},
             {"audio", {"clip", "volume", "loop", "playOnAwake", "comment"}},
             {"camera", {"fov", "comment"}},
             {"light", {"intensity", "color", "comment"}},
             {"cloth", {"comment"}},
         };
+        // Each component is an object; one of another type is reported and not added.
+        std::map<std::string, const json*> part;
         for (const auto& [component, members] : kComponentMembers)
-            if (desc.contains(component) && desc[component].is_object())
-                for (auto it = desc[component].begin(); it != desc[component].end(); ++it)
+            if (const json* c = Object(desc, component.c_str(), doc, path)) {
+                part[component] = c;
+                for (auto it = c->begin(); it != c->end(); ++it)
                     if (!members.count(it.key()))
                         Error(doc, path, "unknown member \"" + it.key() + "\" of " + component);
-        try {
-            if (desc.contains("mesh")) Mesh(desc["mesh"], o, doc, path);
-            if (desc.contains("rigidbody")) Body(desc["rigidbody"], o);
-            if (desc.contains("collider")) Shape(desc["collider"], o, doc, path);
-            if (desc.contains("ui")) Ui(desc["ui"], o, doc, path);
-            if (desc.contains("animator")) Anim(desc["animator"], o);
-            if (desc.contains("audio")) Audio(desc["audio"], o);
-            if (desc.contains("camera")) o->Add<Camera>().fieldOfView = desc["camera"].value("fov", 60.0f);
-            if (desc.contains("light")) {
-                auto& l = o->Add<Light>();
-                l.intensity = desc["light"].value("intensity", 1.0f);
-                if (desc["light"].contains("color")) l.color = ColorOf(desc["light"]["color"], doc, path);
             }
-            if (desc.contains("cloth")) o->Add<Cloth>();
-        } catch (const json::exception& e) {
-            Error(doc, path, std::string("bad component data: ") + e.what());
+        if (part.count("mesh")) Mesh(*part["mesh"], o, doc, path);
+        if (part.count("rigidbody")) Body(*part["rigidbody"], o, doc, path);
+        if (part.count("collider")) Shape(*part["collider"], o, doc, path);
+        if (part.count("ui")) Ui(*part["ui"], o, doc, path);
+        if (part.count("animator")) Anim(*part["animator"], o, doc, path);
+        if (part.count("audio")) Audio(*part["audio"], o, doc, path);
+        if (part.count("camera"))
+            o->Add<Camera>().fieldOfView = Value(*part["camera"], "fov", 60.0f, doc, path, "camera.");
+        if (part.count("light")) {
+            const json& j = *part["light"];
+            auto& l = o->Add<Light>();
+            l.intensity = Value(j, "intensity", 1.0f, doc, path, "light.");
+            if (j.contains("color")) l.color = ColorOf(j["color"], doc, path);
         }
+        if (part.count("cloth")) o->Add<Cloth>();
         if (desc.contains("behaviours")) {
             const json& bs = desc["behaviours"];
             if (!bs.is_object()) {
@@ -200,25 +305,29 @@ struct ContentLoader::Impl {
 
     void Mesh(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& m = o->Add<MeshRenderer>();
-        std::string kind = j.value("kind", "box");
-        if (!ParseMeshKind(kind, m.mesh)) Error(doc, path, "unknown mesh \"" + kind + "\"");
-        if (j.contains("material")) m.material = MaterialNamed(j["material"].get<std::string>(), doc, path);
+        std::string kind = "box";
+        if (Read(j, "kind", kind, doc, path, "mesh.") || !j.contains("kind"))
+            if (!ParseMeshKind(kind, m.mesh)) Error(doc, path, "unknown mesh \"" + kind + "\"");
+        if (std::string material; Read(j, "material", material, doc, path, "mesh."))
+            m.material = MaterialNamed(material, doc, path);
         if (j.contains("tint")) m.tint = ColorOf(j["tint"], doc, path);
     }
 
-    void Body(const json& j, GameObject* o) {
+    void Body(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& r = o->Add<Rigidbody>();
-        r.mass = j.value("mass", r.mass);
-        r.drag = j.value("drag", r.drag);
-        r.angularDrag = j.value("angularDrag", r.angularDrag);
-        r.useGravity = j.value("useGravity", r.useGravity);
-        r.isKinematic = j.value("isKinematic", r.isKinematic);
-        r.freezeRotation = j.value("freezeRotation", r.freezeRotation);
+        const std::string at = "rigidbody.";
+        Read(j, "mass", r.mass, doc, path, at);
+        Read(j, "drag", r.drag, doc, path, at);
+        Read(j, "angularDrag", r.angularDrag, doc, path, at);
+        Read(j, "useGravity", r.useGravity, doc, path, at);
+        Read(j, "isKinematic", r.isKinematic, doc, path, at);
+        Read(j, "freezeRotation", r.freezeRotation, doc, path, at);
     }
 
     void Shape(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& c = o->Add<Collider>();
-        std::string shape = j.value("shape", "box");
+        const std::string at = "collider.";
+        std::string shape = Value(j, "shape", "box", doc, path, at);
         if (shape == "box")
             c.shape = ColliderShape::Box;
         else if (shape == "sphere")
@@ -226,11 +335,16 @@ struct ContentLoader::Impl {
         else
             Error(doc, path, "unknown collider shape \"" + shape + "\"");
         float v[3];
-        if (j.contains("center") && ReadVec(j["center"], v, 3)) c.center = Vec3(v[0], v[1], v[2]);
-        if (j.contains("size") && ReadVec(j["size"], v, 3)) c.size = Vec3(v[0], v[1], v[2]);
-        c.radius = j.value("radius", c.radius);
-        c.isTrigger = j.value("isTrigger", c.isTrigger);
-        c.friction = j.value("friction", c.friction);
+        for (auto [key, out] : {std::pair{"center", &c.center}, std::pair{"size", &c.size}})
+            if (j.contains(key)) {
+                if (ReadVec(j[key], v, 3))
+                    *out = Vec3(v[0], v[1], v[2]);
+                else
+                    Error(doc, path, at + key + " must be [x, y, z]");
+            }
+        Read(j, "radius", c.radius, doc, path, at);
+        Read(j, "isTrigger", c.isTrigger, doc, path, at);
+        Read(j, "friction", c.friction, doc, path, at);
     }
 
     void Ui(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
@@ -241,10 +355,11 @@ struct ContentLoader::Impl {
                 if (ReadVec(j[k], v, 2))
                     out = Vec2(v[0], v[1]);
                 else
-                    Error(doc, path, std::string(k) + " must be [x, y]");
+                    Error(doc, path, std::string("ui.") + k + " must be [x, y]");
             }
         };
-        if (j.value("stretch", false)) {
+        const std::string at = "ui.";
+        if (Value(j, "stretch", false, doc, path, at)) {
             e.anchorMin = Vec2(0);
             e.anchorMax = Vec2(1);
             e.sizeDelta = Vec2(0);
@@ -258,60 +373,71 @@ struct ContentLoader::Impl {
         vec2("pivot", e.pivot);
         vec2("pos", e.anchoredPosition);
         vec2("size", e.sizeDelta);
-        e.raycastTarget = j.value("raycast", false);
+        e.raycastTarget = Value(j, "raycast", false, doc, path, at);
         if (j.contains("text")) {
             const json& t = j["text"];
             e.hasText = true;
             if (t.is_string()) {
                 e.text.text = t.get<std::string>();
-            } else {
-                e.text.text = t.value("text", "");
-                e.text.fontSize = t.value("size", e.text.fontSize);
-                e.text.align = t.value("align", e.text.align);
+            } else if (t.is_object()) {
+                const std::string tat = "ui.text.";
+                e.text.text = Value(t, "text", "", doc, path, tat);
+                Read(t, "size", e.text.fontSize, doc, path, tat);
+                Read(t, "align", e.text.align, doc, path, tat);
                 if (t.contains("color")) e.text.color = ColorOf(t["color"], doc, path);
+            } else {
+                Error(doc, path, "ui.text must be a text or an object");
             }
         }
-        if (j.contains("image")) {
-            const json& im = j["image"];
+        if (const json* im = Object(j, "image", doc, path, at)) {
+            const std::string iat = "ui.image.";
             e.hasImage = true;
-            if (im.contains("color")) e.image.color = ColorOf(im["color"], doc, path);
-            e.image.fillAmount = im.value("fill", 1.0f);
-            e.image.filled = im.value("filled", false);
-            e.image.sprite = im.value("sprite", "");
+            if (im->contains("color")) e.image.color = ColorOf((*im)["color"], doc, path);
+            e.image.fillAmount = Value(*im, "fill", 1.0f, doc, path, iat);
+            e.image.filled = Value(*im, "filled", false, doc, path, iat);
+            e.image.sprite = Value(*im, "sprite", "", doc, path, iat);
         }
-        if (j.contains("onClick")) {
+        if (Object(j, "onClick", doc, path, at)) {
             e.isButton = true;
             e.raycastTarget = true;
         }
     }
 
-    void Anim(const json& j, GameObject* o) {
+    void Anim(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& a = o->Add<Animator>();
-        if (j.contains("bools"))
-            for (auto it = j["bools"].begin(); it != j["bools"].end(); ++it) a.bools[it.key()] = it.value().get<bool>();
-        if (j.contains("floats"))
-            for (auto it = j["floats"].begin(); it != j["floats"].end(); ++it)
-                a.floats[it.key()] = it.value().get<float>();
-        if (j.contains("clips"))
-            for (const json& c : j["clips"]) {
+        const std::string at = "animator.";
+        if (const json* bools = Object(j, "bools", doc, path, at))
+            for (auto it = bools->begin(); it != bools->end(); ++it)
+                Read(*bools, it.key().c_str(), a.bools[it.key()], doc, path, "animator.bools.");
+        if (const json* floats = Object(j, "floats", doc, path, at))
+            for (auto it = floats->begin(); it != floats->end(); ++it)
+                Read(*floats, it.key().c_str(), a.floats[it.key()], doc, path, "animator.floats.");
+        if (const json* clips = Array(j, "clips", doc, path, at))
+            for (const json& c : *clips) {
+                const std::string cat = "animator.clips[].";
+                if (!c.is_object()) {
+                    Error(doc, path, "animator.clips holds objects");
+                    continue;
+                }
                 AnimClip clip;
-                clip.name = c.value("name", "");
-                clip.playWhile = c.value("playWhile", "");
-                clip.speedParam = c.value("speedParam", "");
-                clip.length = c.value("length", 1.0f);
-                clip.eventAt = c.value("eventAt", -1.0f);
-                clip.eventName = c.value("event", "");
-                clip.loop = c.value("loop", true);
+                clip.name = Value(c, "name", "", doc, path, cat);
+                clip.playWhile = Value(c, "playWhile", "", doc, path, cat);
+                clip.speedParam = Value(c, "speedParam", "", doc, path, cat);
+                clip.length = Value(c, "length", 1.0f, doc, path, cat);
+                clip.eventAt = Value(c, "eventAt", -1.0f, doc, path, cat);
+                clip.eventName = Value(c, "event", "", doc, path, cat);
+                clip.loop = Value(c, "loop", true, doc, path, cat);
                 a.clips.push_back(clip);
             }
     }
 
-    void Audio(const json& j, GameObject* o) {
+    void Audio(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& s = o->Add<AudioSource>();
-        s.clip = j.value("clip", o->name());
-        s.volume = j.value("volume", 1.0f);
-        s.loop = j.value("loop", false);
-        s.playOnAwake = j.value("playOnAwake", false);
+        const std::string at = "audio.";
+        s.clip = Value(j, "clip", o->name(), doc, path, at);
+        s.volume = Value(j, "volume", 1.0f, doc, path, at);
+        s.loop = Value(j, "loop", false, doc, path, at);
+        s.playOnAwake = Value(j, "playOnAwake", false, doc, path, at);
     }
 
     // ----- references -----
@@ -367,7 +493,12 @@ struct ContentLoader::Impl {
             if (part == "..") {
                 cur = cur->parent();
             } else if (part[0] == '#') {
-                cur = cur->child(std::atoi(part.c_str() + 1));
+                // "#N": child N; anything else after '#' (or a number past any child) finds nothing.
+                int index = -1;
+                const char* first = part.c_str() + 1;
+                const char* last = part.c_str() + part.size();
+                auto [end, ec] = std::from_chars(first, last, index);
+                cur = ec == std::errc() && end == last ? cur->child(index) : nullptr;
             } else {
                 GameObject* found = nullptr;
                 for (GameObject* c : cur->children())
@@ -390,10 +521,18 @@ struct ContentLoader::Impl {
             : impl_(impl), fields_(fields), self_(self), node_(node), type_(type) {}
         std::set<std::string> seen;
 
-        void Field(const char* n, bool& v) override { Get(n, [&](const json& j) { v = j.get<bool>(); }); }
-        void Field(const char* n, int& v) override { Get(n, [&](const json& j) { v = j.get<int>(); }); }
-        void Field(const char* n, float& v) override { Get(n, [&](const json& j) { v = j.get<float>(); }); }
-        void Field(const char* n, std::string& v) override { Get(n, [&](const json& j) { v = j.get<std::string>(); }); }
+        void Field(const char* n, bool& v) override {
+            Get(n, [&](const json& j) { Checked(j, v); });
+        }
+        void Field(const char* n, int& v) override {
+            Get(n, [&](const json& j) { Checked(j, v); });
+        }
+        void Field(const char* n, float& v) override {
+            Get(n, [&](const json& j) { Checked(j, v); });
+        }
+        void Field(const char* n, std::string& v) override {
+            Get(n, [&](const json& j) { Checked(j, v); });
+        }
         void Field(const char* n, Vec2& v) override {
             Get(n, [&](const json& j) {
                 float f[2];
@@ -409,25 +548,35 @@ struct ContentLoader::Impl {
         }
         void Field(const char* n, Ease& v) override {
             Get(n, [&](const json& j) {
-                if (!ParseEase(j.get<std::string>(), v)) throw std::runtime_error("unknown ease");
+                std::string name;
+                Checked(j, name);
+                if (!ParseEase(name, v)) throw std::runtime_error("unknown ease");
             });
         }
         void Field(const char* n, Obj& v) override {
             Get(n, [&](const json& j) { v = Ref(j); });
         }
         void Field(const char* n, Material*& v) override {
-            Get(n, [&](const json& j) { v = impl_.MaterialNamed(j.get<std::string>(), node_.doc, node_.path); });
+            Get(n, [&](const json& j) {
+                std::string name;
+                Checked(j, name);
+                v = impl_.MaterialNamed(name, node_.doc, node_.path);
+            });
         }
         void Field(const char* n, std::vector<Obj>& v) override {
             Get(n, [&](const json& j) {
+                List(j);
                 v.clear();
-                for (const json& e : j) v.push_back(Ref(e));
+                for (const json& e : j)
+                    v.push_back(Ref(e));
             });
         }
         void Field(const char* n, std::vector<Vec3>& v) override {
             Get(n, [&](const json& j) {
+                List(j);
                 v.clear();
-                for (const json& e : j) v.push_back(V3(e));
+                for (const json& e : j)
+                    v.push_back(V3(e));
             });
         }
         void FieldRef(const char* n, RefBase& r, const char* typeName) override {
@@ -435,8 +584,10 @@ struct ContentLoader::Impl {
         }
         void FieldRefList(const char* n, RefListAccess list) override {
             Get(n, [&](const json& j) {
+                List(j);
                 list.resize(j.size());
-                for (std::size_t i = 0; i < j.size(); ++i) list.at(i) = RefTo(j[i], list.typeName);
+                for (std::size_t i = 0; i < j.size(); ++i)
+                    list.at(i) = RefTo(j[i], list.typeName);
             });
         }
 
@@ -450,6 +601,14 @@ struct ContentLoader::Impl {
                 impl_.Error(node_.doc, node_.path, type_ + "." + n + ": " + e.what());
             }
         }
+        // A field of the wrong type is a content error (with the file, object and field), not a throw
+        // out of the loader: these throw only into Get, which reports.
+        template <class T> static void Checked(const json& j, T& v) {
+            if (!Convert(j, v)) throw std::runtime_error(std::string("must be ") + Expected(&v));
+        }
+        static void List(const json& j) {
+            if (!j.is_array()) throw std::runtime_error("must be an array");
+        }
         static Vec3 V3(const json& j) {
             float f[3];
             if (!ReadVec(j, f, 3)) throw std::runtime_error("expected [x, y, z]");
@@ -457,6 +616,7 @@ struct ContentLoader::Impl {
         }
         Obj Ref(const json& j) {
             if (j.is_null()) return Obj();
+            if (!j.is_string()) throw std::runtime_error("a reference is a text or null");
             std::string why;
             GameObject* o = impl_.Resolve(j.get<std::string>(), self_, node_, why);
             if (!o && !why.empty()) throw std::runtime_error(why);
@@ -491,18 +651,22 @@ struct ContentLoader::Impl {
                 Setter s(*this, it.value(), o, n, it.key());
                 target->VisitFields(s);
                 for (auto f = it.value().begin(); f != it.value().end(); ++f)
-                    if (!s.seen.count(f.key())) Error(n.doc, n.path, "unknown field " + it.key() + "." + f.key());
+                    if (!s.seen.count(f.key()))
+                        Error(n.doc, n.path, "unknown field " + it.key() + "." + f.key());
             }
         }
-        if (desc.contains("ui") && desc["ui"].contains("onClick")) {
-            auto* e = o->Get<UIElement>();
-            const json& c = desc["ui"]["onClick"];
+        // Types were reported when the element was made; here only a well-formed onClick binds.
+        const json* ui = desc.contains("ui") && desc["ui"].is_object() ? &desc["ui"] : nullptr;
+        auto* e = o->Get<UIElement>();
+        if (ui && e && ui->contains("onClick") && (*ui)["onClick"].is_object()) {
+            const json& c = (*ui)["onClick"];
+            const std::string at = "ui.onClick.";
             std::string why;
-            GameObject* t = Resolve(c.value("target", ""), o, n, why);
+            GameObject* t = Resolve(Value(c, "target", "", n.doc, n.path, at), o, n, why);
             if (!t) Error(n.doc, n.path, "onClick target: " + (why.empty() ? "missing" : why));
             e->clickTarget = t ? t->handle() : Obj();
-            e->clickMethod = c.value("method", "");
-            e->clickArg = c.value("arg", "");
+            e->clickMethod = Value(c, "method", "", n.doc, n.path, at);
+            e->clickArg = Value(c, "arg", "", n.doc, n.path, at);
             if (!Registry::Get().FindMethod(e->clickMethod))
                 Error(n.doc, n.path, "onClick: unknown method \"" + e->clickMethod + "\"");
         }
@@ -515,13 +679,21 @@ struct ContentLoader::Impl {
         const Node& n = nodeCopy;
         const json& desc = *n.desc;
         std::string why;
-        GameObject* t = desc["instance"].is_string() ? Resolve(desc["instance"].get<std::string>(), n.obj, n, why)
-                                                     : nullptr;
+        GameObject* t = desc["instance"].is_string()
+                            ? Resolve(desc["instance"].get<std::string>(), n.obj, n, why)
+                            : nullptr;
         if (!t || t->inScene()) {
             Error(n.doc, n.path, "instance: " + (why.empty() ? std::string("not a template") : why));
             return;
         }
+        // A copy of a template inside itself would copy the copy, without end.
+        for (GameObject* a = n.obj; a; a = a->parent())
+            if (a == t) {
+                Error(n.doc, n.path, "instance: the template \"" + t->name() + "\" nests itself");
+                return;
+            }
         Finalize(t);
+        if (inProgress.count(t)) return; // reported by Finalize: t is still being finalised
         std::string keepName = n.obj->name();
         scene.CopyInto(t, n.obj);
         n.obj->setName(desc.contains("name") ? keepName : t->name());
@@ -530,16 +702,20 @@ struct ContentLoader::Impl {
         overrides.erase("children");
         // Overrides of the copy's root: transform, name, tag, activity, behaviour fields.
         for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-            static const std::set<std::string> ok{"name", "tag", "active", "position", "rotation", "scale",
-                                                  "behaviours", "comment"};
-            if (!ok.count(it.key())) Error(n.doc, n.path, "an instance may override only transform, name, tag, "
-                                                          "active and behaviour fields, not \"" + it.key() + "\"");
+            static const std::set<std::string> ok{"name",     "tag",   "active",     "position",
+                                                  "rotation", "scale", "behaviours", "comment"};
+            if (!ok.count(it.key()))
+                Error(n.doc, n.path,
+                      "an instance may override only transform, name, tag, "
+                      "active and behaviour fields, not \"" +
+                          it.key() + "\"");
         }
         json data = overrides;
         data.erase("behaviours");
         ApplyData(data, n.obj, n.doc, n.path);
-        if (desc.contains("children"))
-            for (const json& c : desc["children"]) Create(c, n.obj, !n.obj->inScene(), n.doc, n.docRoot, n.path);
+        if (const json* ch = Array(desc, "children", n.doc, n.path))
+            for (const json& c : *ch)
+                Create(c, n.obj, !n.obj->inScene(), n.doc, n.docRoot, n.path);
     }
 
     // Expands a template's nested instances (after their own templates), then sets its fields.
@@ -547,7 +723,8 @@ struct ContentLoader::Impl {
         if (finalized.count(root)) return;
         if (inProgress.count(root)) {
             auto it = nodeOf.find(root);
-            Error(it == nodeOf.end() ? 0 : nodes[it->second].doc, "/" + root->name(), "template nests itself");
+            Error(it == nodeOf.end() ? 0 : nodes[it->second].doc, "/" + root->name(),
+                  "template nests itself");
             return;
         }
         inProgress.insert(root);
@@ -616,6 +793,22 @@ bool ContentLoader::Finish() {
             impl.docs.push_back(json::object());
         }
     }
+    // Every read is checked (Impl::Read and friends), so nothing below should throw; if something
+    // still does, the content is refused with a message instead of ending the program.
+    try {
+        Build(impl);
+    } catch (const std::exception& e) {
+        errors_.push_back(ContentError{impl.files.empty() ? "?" : impl.files.back(), "",
+                                       std::string(kInternalError) + e.what()});
+    }
+    scene_.EndLoading();
+    docs_.clear();
+    for (auto& e : errors_)
+        LogWarning("content: " + e.text());
+    return errors_.empty();
+}
+
+void ContentLoader::Build(Impl& impl) {
     // Materials first: meshes name them.
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
         const json& doc = impl.docs[d];
@@ -623,33 +816,42 @@ bool ContentLoader::Finish() {
             impl.Error(d, "", "a content file is a JSON object");
             continue;
         }
-        if (doc.contains("materials"))
-            for (auto it = doc["materials"].begin(); it != doc["materials"].end(); ++it) {
+        if (const json* materials = impl.Object(doc, "materials", d, ""))
+            for (auto it = materials->begin(); it != materials->end(); ++it) {
+                const std::string where = "material " + it.key();
+                if (!it.value().is_object()) {
+                    impl.Error(d, where, "a material is an object");
+                    continue;
+                }
                 Material* m = scene_.material(it.key());
-                m->shader = it.value().value("shader", "lit");
-                if (it.value().contains("colors"))
-                    for (auto c = it.value()["colors"].begin(); c != it.value()["colors"].end(); ++c)
-                        m->SetColor(c.key(), impl.ColorOf(c.value(), d, "material " + it.key()));
+                m->shader = impl.Value(it.value(), "shader", "lit", d, where);
+                if (const json* colors = impl.Object(it.value(), "colors", d, where))
+                    for (auto c = colors->begin(); c != colors->end(); ++c)
+                        m->SetColor(c.key(), impl.ColorOf(c.value(), d, where));
             }
     }
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
         const json& doc = impl.docs[d];
         if (!doc.is_object()) continue;
-        if (doc.contains("templates"))
-            for (const json& t : doc["templates"]) impl.Create(t, nullptr, true, d, nullptr, "");
+        if (const json* templates = impl.Array(doc, "templates", d, ""))
+            for (const json& t : *templates)
+                impl.Create(t, nullptr, true, d, nullptr, "");
     }
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
         const json& doc = impl.docs[d];
         if (!doc.is_object()) continue;
-        if (doc.contains("objects"))
-            for (const json& o : doc["objects"]) impl.Create(o, nullptr, false, d, nullptr, "");
-        if (doc.contains("sky")) scene_.sky = impl.MaterialNamed(doc["sky"].get<std::string>(), d, "sky");
+        if (const json* objects = impl.Array(doc, "objects", d, ""))
+            for (const json& o : *objects)
+                impl.Create(o, nullptr, false, d, nullptr, "");
+        if (std::string sky; impl.Read(doc, "sky", sky, d, "sky"))
+            scene_.sky = impl.MaterialNamed(sky, d, "sky");
     }
     // Templates (each after those it nests), then the scene's own instances and fields.
     std::vector<GameObject*> roots;
     for (auto& n : impl.nodes)
         if (n.docRoot == n.obj) roots.push_back(n.obj);
-    for (GameObject* r : roots) impl.Finalize(r);
+    for (GameObject* r : roots)
+        impl.Finalize(r);
     const std::size_t sceneNodes = impl.nodes.size();
     for (std::size_t i = 0; i < sceneNodes; ++i)
         if (!impl.nodes[i].docRoot && impl.nodes[i].instance) {
@@ -667,15 +869,12 @@ bool ContentLoader::Finish() {
                 impl.SetFields(impl.nodes[i].obj, desc, impl.nodes[i]);
             }
         }
-    scene_.EndLoading();
-    docs_.clear();
-    for (auto& e : errors_) LogWarning("content: " + e.text());
-    return errors_.empty();
 }
 
 std::string ContentLoader::ErrorText() const {
     std::string s;
-    for (auto& e : errors_) s += e.text() + "\n";
+    for (auto& e : errors_)
+        s += e.text() + "\n";
     return s;
 }
 

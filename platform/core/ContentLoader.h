@@ -34,9 +34,13 @@ class ContentLoader {
     bool Finish();
     const std::vector<ContentError>& errors() const { return errors_; }
     std::string ErrorText() const;
+    /// The start of the message for content that made the loader itself fail (a fault of the
+    /// loader, not of the file: the fuzz target treats it as a crash).
+    static constexpr const char* kInternalError = "the loader failed on this file: ";
 
   private:
     struct Impl;
+    void Build(Impl& impl);
     Scene& scene_;
     std::vector<ContentError> errors_;
     std::vector<std::pair<std::string, std::string>> docs_; // text, file

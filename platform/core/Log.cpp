@@ -3,6 +3,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -12,7 +13,7 @@ namespace {
 constexpr std::size_t kKeep = 200;
 std::mutex gMutex;
 std::deque<std::string> gLines;
-bool gToStderr = true;
+std::atomic<LogEcho> gEcho{LogEcho::All};
 
 // Standard error, so that a dump written to standard output stays clean.
 spdlog::logger& Logger() {
@@ -33,12 +34,17 @@ void Keep(const std::string& line) {
 
 void Log(const std::string& line) {
     Keep(line);
-    if (gToStderr) Logger().info("{}", line);
+    if (gEcho == LogEcho::All) Logger().info("{}", line);
 }
 
 void LogWarning(const std::string& line) {
     Keep(line);
-    if (gToStderr) Logger().warn("{}", line);
+    if (gEcho != LogEcho::None) Logger().warn("{}", line);
+}
+
+void LogError(const std::string& line) {
+    Keep(line);
+    if (gEcho != LogEcho::None) Logger().error("{}", line);
 }
 
 std::vector<std::string> RecentLog() {
@@ -51,8 +57,12 @@ void ClearRecentLog() {
     gLines.clear();
 }
 
+void SetLogEcho(LogEcho echo) {
+    gEcho = echo;
+}
+
 void SetLogToStderr(bool on) {
-    gToStderr = on;
+    gEcho = on ? LogEcho::All : LogEcho::None;
 }
 
 } // namespace fx

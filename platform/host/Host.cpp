@@ -14,6 +14,7 @@
 #include "platform/storage/DataDir.h"
 #include "platform/storage/MemoryPrefs.h"
 #include "platform/storage/NotifyingPrefs.h"
+#include "platform/storage/PictureWorker.h"
 #include "platform/storage/SqlitePrefs.h"
 
 #include <chrono>
@@ -24,7 +25,9 @@ namespace fx {
 Host::Host() = default;
 
 Host::~Host() {
-    // The scene first: its behaviours may still reach the services while it tears down.
+    // The worker stops first: it posts into the scene, which must not be gone when it does.
+    if (pictures_) pictures_->Stop();
+    // Then the scene: its behaviours may still reach the services while it tears down.
     scene_.reset();
 }
 
@@ -45,8 +48,14 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     if (!o.dataDir.empty()) EnsureDir(o.dataDir);
     if (!o.prefsPath.empty()) prefs_ = SqlitePrefs::Open(o.prefsPath);
     if (!prefs_) {
-        if (!o.prefsPath.empty()) LogWarning("prefs: cannot open " + o.prefsPath + ", playing from defaults");
-        prefs_ = std::make_unique<MemoryPrefs>();
+        auto memory = std::make_unique<MemoryPrefs>();
+        if (!o.prefsPath.empty()) {
+            // Play goes on from defaults; the player is told on the start screen (saveProblem).
+            memory->SetSaveProblem("cannot open " + o.prefsPath);
+            LogError("prefs: cannot open " + o.prefsPath +
+                     ": playing from defaults, and progress is lost when the game ends");
+        }
+        prefs_ = std::move(memory);
     }
     if (o.prefsWritten) prefs_ = std::make_unique<NotifyingPrefs>(std::move(prefs_), o.prefsWritten);
     haptics_ = std::make_unique<LocalHaptics>(counters);
@@ -57,13 +66,15 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     ads_ = std::make_unique<LocalAds>(post, ao, counters);
     analytics_ = std::make_unique<LocalAnalytics>(o.dataDir, counters);
     web_ = MakePlatformWebClient(post, counters);
+    pictures_ = std::make_unique<PictureWorker>(post);
     LocalRemoteConfig::Options ro;
     ro.url = o.remoteConfigUrl;
-    ro.defaultsFile = o.remoteConfigDefaults.empty() ? o.contentDir + "/remote_config.json" : o.remoteConfigDefaults;
+    ro.defaultsFile =
+        o.remoteConfigDefaults.empty() ? o.contentDir + "/remote_config.json" : o.remoteConfigDefaults;
     remote_ = std::make_unique<LocalRemoteConfig>(ro, web_.get(), post, counters);
     review_ = std::make_unique<LocalReview>(post, counters);
     notifications_ = std::make_unique<LocalNotifications>(o.dataDir, counters);
-    url_ = std::make_unique<LocalUrlOpener>(counters);
+    url_ = std::make_unique<LocalUrlOpener>(counters, o.browser);
 
     platform_.prefs = prefs_.get();
     platform_.haptics = haptics_.get();
@@ -74,6 +85,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     platform_.notifications = notifications_.get();
     platform_.urlOpener = url_.get();
     platform_.web = web_.get();
+    platform_.pictures = pictures_.get();
     platform_.dataDir = o.dataDir;
     s.SetPlatform(&platform_);
 

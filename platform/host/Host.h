@@ -18,17 +18,21 @@ class LocalUrlOpener;
 class LocalAnalytics;
 class LocalRemoteConfig;
 class WebClient;
+class PictureWorker;
 
 struct HostOptions {
-    std::string contentDir;     // holds scene.json and templates/
-    std::string prefsPath;      // SQLite file; empty: a fresh in-memory store
-    std::string dataDir;        // persistent-data folder; empty: no files are written
+    std::string contentDir;           // holds scene.json and templates/
+    std::string prefsPath;            // SQLite file; empty: a fresh in-memory store
+    std::string dataDir;              // persistent-data folder; empty: no files are written
     std::string remoteConfigUrl;      // empty: remoteConfigDefaults (a local file) is read
     std::string remoteConfigDefaults; // default: <contentDir>/remote_config.json
     std::uint64_t seed = 1;
     Vec2 screen{540, 960};
     double adFillRate = 1.0;
     double adLatency = 0.0;
+    /// The program that shows a web page ("xdg-open" in the window); empty: pages are only
+    /// logged and recorded (the simulator, the tests).
+    std::string browser;
     /// Registers the game's behaviours, methods and tags (called once before loading).
     std::function<void()> registerGame;
     /// Called after every committed write to the prefs store (the page copies the file to
@@ -54,6 +58,7 @@ class Host {
     std::unique_ptr<LocalAds> ads_;
     std::unique_ptr<LocalAnalytics> analytics_;
     std::unique_ptr<WebClient> web_;
+    std::unique_ptr<PictureWorker> pictures_;
     std::unique_ptr<LocalRemoteConfig> remote_;
     std::unique_ptr<LocalReview> review_;
     std::unique_ptr<LocalNotifications> notifications_;

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace fx {
@@ -45,12 +47,18 @@ bool Script::Parse(const std::string& text, const std::string& source, Script& o
             return fail("\"frame\" must be a whole number from 0");
         std::uint64_t frame = j["frame"].get<std::uint64_t>();
         Action a{Action::Kind::Key, Vec2(0), "", n};
-        auto xy = [&]() -> bool {
-            if (!j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number()) return false;
-            a.pos = Vec2(j["x"].get<float>(), j["y"].get<float>());
+        // Screen pixels: finite numbers that fit a float.
+        auto coordinate = [&](const char* k, float& out) {
+            if (!j.contains(k) || !j[k].is_number()) return false;
+            const double d = j[k].get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                return false;
+            out = static_cast<float>(d);
             return true;
         };
-        int kinds = int(j.contains("pointer")) + int(j.contains("press")) + int(j.contains("key")) + int(j.contains("ad"));
+        auto xy = [&]() -> bool { return coordinate("x", a.pos.x) && coordinate("y", a.pos.y); };
+        int kinds = int(j.contains("pointer")) + int(j.contains("press")) + int(j.contains("key")) +
+                    int(j.contains("ad"));
         if (kinds != 1) return fail("an action has exactly one of \"pointer\", \"press\", \"key\", \"ad\"");
         if (j.contains("pointer")) {
             std::string p = j["pointer"].is_string() ? j["pointer"].get<std::string>() : "";
@@ -102,15 +110,23 @@ bool Script::Apply(std::uint64_t frame, Host& host, std::string& error) {
     if (it == actions_.end()) return true;
     for (const Action& a : it->second) {
         switch (a.kind) {
-        case Action::Kind::PointerDown: in.PointerDown(a.pos); break;
-        case Action::Kind::PointerMove: in.PointerMove(a.pos); break;
-        case Action::Kind::PointerUp: in.PointerUp(a.pos); break;
-        case Action::Kind::Key: in.KeyDown(a.name); break;
+        case Action::Kind::PointerDown:
+            in.PointerDown(a.pos);
+            break;
+        case Action::Kind::PointerMove:
+            in.PointerMove(a.pos);
+            break;
+        case Action::Kind::PointerUp:
+            in.PointerUp(a.pos);
+            break;
+        case Action::Kind::Key:
+            in.KeyDown(a.name);
+            break;
         case Action::Kind::Press: {
             GameObject* o = host.scene().Find(a.name);
             if (!o || !o->Get<UIElement>()) {
-                error = "script line " + std::to_string(a.line) + ": no active UI element \"" + a.name + "\" at frame " +
-                        std::to_string(frame);
+                error = "script line " + std::to_string(a.line) + ": no active UI element \"" + a.name +
+                        "\" at frame " + std::to_string(frame);
                 return false;
             }
             Vec4 r = ScreenRect(host.scene(), *o);
@@ -120,7 +136,9 @@ bool Script::Apply(std::uint64_t frame, Host& host, std::string& error) {
             break;
         }
         case Action::Kind::Ad: {
-            AdOutcome o = a.name == "reward" ? AdOutcome::Reward : a.name == "close" ? AdOutcome::Close : AdOutcome::Fail;
+            AdOutcome o = a.name == "reward"  ? AdOutcome::Reward
+                          : a.name == "close" ? AdOutcome::Close
+                                              : AdOutcome::Fail;
             host.ads().Resolve(o);
             break;
         }

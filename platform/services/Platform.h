@@ -16,6 +16,7 @@ class NotificationService;
 class UrlOpener;
 class AudioBackend;
 class WebClient;
+class PictureWorker;
 
 struct Platform {
     PrefsStore* prefs = nullptr;
@@ -28,6 +29,8 @@ struct Platform {
     UrlOpener* urlOpener = nullptr;
     AudioBackend* audio = nullptr;
     WebClient* web = nullptr;
+    /// Decodes pictures from outside off the main thread.
+    PictureWorker* pictures = nullptr;
     /// The persistent-data folder (created on first use).
     std::string dataDir;
 };

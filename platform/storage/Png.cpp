@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,33 @@
 
 namespace fx {
 
-namespace {
-// Larger pictures are refused before any allocation: a promotion picture is a few hundred pixels.
-constexpr png_uint_32 kMaxSide = 16384;
-} // namespace
+PictureLimit PromotionPictureLimit() {
+    // A button of the promotion strip is a few hundred pixels; 1024x1024 RGBA is 4 MB decoded and
+    // a few milliseconds of work, where a 16384x16384 picture would be 1 GB and half a minute.
+    return PictureLimit{1024, 1024};
+}
+
+PictureLimit DefaultPictureLimit() {
+    return PictureLimit{4096, 4096};
+}
+
+bool PngSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
+    // Signature (8 bytes), then the IHDR chunk: length 13, "IHDR", width and height big-endian.
+    static const uint8_t kIhdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || png_sig_cmp(bytes.data(), 0, 8) != 0 ||
+        !std::equal(kIhdr, kIhdr + 8, bytes.begin() + 8))
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+               (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    // PNG caps each side at 2^31 - 1.
+    if (w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 std::vector<uint8_t> EncodePng(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -40,18 +64,33 @@ std::vector<uint8_t> EncodePng(const Image& image) {
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Image& out) {
+    return DecodePng(bytes, out, DefaultPictureLimit());
+}
+
+bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, PictureLimit limit, std::string* why) {
     out = Image{};
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+    auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    int w = 0, h = 0;
+    if (!PngSize(bytes, w, h)) return refuse("not a PNG");
+    if (w <= 0 || h <= 0) return refuse("an empty picture");
+    if (w > limit.maxWidth || h > limit.maxHeight)
+        return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, over the limit of " +
+                      std::to_string(limit.maxWidth) + "x" + std::to_string(limit.maxHeight));
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     // Errors inside libpng end in png_image.warning_or_error, never in a longjmp through our frames.
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        std::string reason = std::string("broken PNG: ") + png.message;
         png_image_free(&png);
-        return false;
+        return refuse(reason);
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
+    // libpng read the same header; a mismatch would mean the check above looked at other bytes.
+    if (png.width != static_cast<png_uint_32>(w) || png.height != static_cast<png_uint_32>(h)) {
         png_image_free(&png);
-        return false;
+        return refuse("broken PNG header");
     }
     png.format = PNG_FORMAT_RGBA;
     Image img;
@@ -59,8 +98,9 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out) {
     img.height = static_cast<int>(png.height);
     img.rgba.resize(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, img.rgba.data(), 0, nullptr)) {
+        std::string reason = std::string("broken PNG: ") + png.message;
         png_image_free(&png);
-        return false;
+        return refuse(reason);
     }
     png_image_free(&png);
     out = std::move(img);

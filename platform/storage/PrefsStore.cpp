@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <cmath>
 #include <limits>
 
 namespace fx {
@@ -51,7 +52,13 @@ int PrefsStore::GetInt(const std::string& key, int def) const {
 
 float PrefsStore::GetFloat(const std::string& key, float def) const {
     Value v = ReadAs(key, Kind::Float);
-    return v.kind == Kind::Float ? static_cast<float>(v.f) : def;
+    if (v.kind != Kind::Float) return def;
+    // An edited file may hold a NaN, an infinity or a double past float's range.
+    if (!std::isfinite(v.f) || std::fabs(v.f) > static_cast<double>(std::numeric_limits<float>::max())) {
+        LogWarning("prefs: key \"" + key + "\" holds a float out of range: using the default");
+        return def;
+    }
+    return static_cast<float>(v.f);
 }
 
 std::string PrefsStore::GetString(const std::string& key, const std::string& def) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The preferences store: the game's only saved progress, a flat map of keys to one int, float or
-// string each. Every Set is written through at once; nothing is batched.
+// string each. Every Set is written through at once; the keys that one game event changes (a level
+// end: baseLevel, castleLevel, level) are written together inside a PrefsBatch.
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ class PrefsStore {
     /// Removes the key (nothing happens when it is absent).
     virtual void DeleteKey(const std::string& key) = 0;
 
+    /// Empty while every write reaches the saved file. Otherwise the reason progress is kept in
+    /// memory only (the file cannot be opened, read or written): play goes on from memory, and the
+    /// start screen says that progress will not be kept.
+    virtual std::string saveProblem() const { return {}; }
+
+    /// Batches (use PrefsBatch): the Sets between the outermost Begin and its End reach the file in
+    /// one transaction, so a crash keeps all of them or none. Reads inside see the new values.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+
     /// "int", "float", "string" or "none": the kind column of the file.
     static const char* KindName(Kind kind);
     /// The kind for a kind-column text; None for anything unknown.
@@ -55,6 +66,24 @@ class PrefsStore {
   private:
     /// Reads the key and logs when it is stored with a kind other than `want`.
     Value ReadAs(const std::string& key, Kind want) const;
+};
+
+/// The writes of one game event, together: every Set made on the store while this lives is
+/// committed in one transaction when it goes out of scope. Batches nest (the outermost commits);
+/// a null store is allowed (a bare test scene has none).
+class PrefsBatch {
+  public:
+    explicit PrefsBatch(PrefsStore* store) : store_(store) {
+        if (store_) store_->BeginBatch();
+    }
+    ~PrefsBatch() {
+        if (store_) store_->EndBatch();
+    }
+    PrefsBatch(const PrefsBatch&) = delete;
+    PrefsBatch& operator=(const PrefsBatch&) = delete;
+
+  private:
+    PrefsStore* store_;
 };
 
 } // namespace fx

@@ -124,7 +124,12 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
                 return nullptr;
             }
             std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(path, db));
-            if (store->Prepare()) return store;
+            if (store->Prepare()) {
+                // Readable but perhaps not writable (read-only file or folder, full disk): then
+                // the values are read once and play goes on from memory.
+                if (std::string why = store->ProbeWrite(); !why.empty()) store->SwitchToMemory(why);
+                return store;
+            }
             LogWarning("prefs: " + path + " refuses its statements: " + sqlite3_errmsg(db));
             return nullptr;
         }
@@ -181,6 +186,14 @@ bool SqlitePrefs::Prepare() {
 }
 
 PrefsStore::Value SqlitePrefs::Read(const std::string& key) const {
+    if (inMemory_) {
+        auto it = memory_.find(key);
+        return it == memory_.end() ? Value{} : it->second;
+    }
+    return ReadFile(key);
+}
+
+PrefsStore::Value SqlitePrefs::ReadFile(const std::string& key) const {
     Value v;
     sqlite3_bind_text(read_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(read_);
@@ -218,6 +231,11 @@ PrefsStore::Kind SqlitePrefs::KindOf(const std::string& key) const {
 
 std::vector<std::string> SqlitePrefs::Keys() const {
     std::vector<std::string> keys;
+    if (inMemory_) {
+        for (const auto& [key, value] : memory_)
+            keys.push_back(key);
+        return keys;
+    }
     while (sqlite3_step(keys_) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(keys_, 0);
         keys.emplace_back(k ? reinterpret_cast<const char*>(k) : "", sqlite3_column_bytes(keys_, 0));
@@ -226,38 +244,129 @@ std::vector<std::string> SqlitePrefs::Keys() const {
     return keys;
 }
 
-void SqlitePrefs::Step(sqlite3_stmt* stmt, const std::string& key) {
+std::string SqlitePrefs::Step(sqlite3_stmt* stmt) {
     // Outside an explicit transaction each statement commits on its own before step returns.
     int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) LogWarning("prefs: writing \"" + key + "\" failed: " + sqlite3_errmsg(db_));
+    std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    return error;
+}
+
+std::string SqlitePrefs::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return "";
+    std::string error = err ? err : sqlite3_errmsg(db_);
+    sqlite3_free(err);
+    return error;
+}
+
+std::string SqlitePrefs::ProbeWrite() {
+    // A row written inside a transaction that is rolled back: the journal and the page write both
+    // happen, and nothing of it stays in the file (a crash in between is rolled back on open).
+    std::string error = Exec("BEGIN IMMEDIATE");
+    if (!error.empty()) return error;
+    error = Exec("INSERT OR REPLACE INTO prefs(key, kind, value) VALUES('', 'none', NULL)");
+    Exec("ROLLBACK");
+    return error;
+}
+
+void SqlitePrefs::SwitchToMemory(const std::string& why) {
+    if (inMemory_) return;
+    std::map<std::string, Value> values;
+    for (const std::string& key : Keys())
+        if (Value v = ReadFile(key); v.kind != Kind::None) values[key] = v;
+    memory_ = std::move(values);
+    inMemory_ = true;
+    saveProblem_ = "cannot write " + path_ + ": " + why;
+    LogError("prefs: " + saveProblem_ + "; progress is kept in memory only and is lost when the game ends");
+}
+
+void SqlitePrefs::Write(const std::string& key, const Value& v) {
+    if (inMemory_) {
+        if (v.kind == Kind::None)
+            memory_.erase(key);
+        else
+            memory_[key] = v;
+        return;
+    }
+    if (batchDepth_ > 0 && !batchError_.empty()) {
+        // The batch has failed (and SQLite may have rolled it back): nothing more goes to the file,
+        // where it would commit on its own.
+        batch_.emplace_back(key, v);
+        return;
+    }
+    sqlite3_stmt* st = v.kind == Kind::None ? delete_ : write_;
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (v.kind != Kind::None) {
+        sqlite3_bind_text(st, 2, KindName(v.kind), -1, SQLITE_STATIC);
+        if (v.kind == Kind::Int) sqlite3_bind_int64(st, 3, v.i);
+        if (v.kind == Kind::Float) sqlite3_bind_double(st, 3, v.f);
+        if (v.kind == Kind::String)
+            sqlite3_bind_text(st, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+    }
+    const std::string error = Step(st);
+    if (batchDepth_ > 0) {
+        // Inside a batch a failure is settled at its end: rolled back, then replayed in memory.
+        batch_.emplace_back(key, v);
+        if (!error.empty() && batchError_.empty()) batchError_ = error;
+        return;
+    }
+    if (!error.empty()) {
+        LogWarning("prefs: writing \"" + key + "\" failed: " + error);
+        SwitchToMemory(error);
+        Write(key, v);
+    }
+}
+
+void SqlitePrefs::BeginBatch() {
+    if (batchDepth_++ > 0 || inMemory_) return;
+    batch_.clear();
+    batchError_.clear();
+    // Without the transaction each write would commit on its own: memory takes over instead.
+    if (std::string error = Exec("BEGIN IMMEDIATE"); !error.empty()) SwitchToMemory(error);
+}
+
+void SqlitePrefs::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || inMemory_) return;
+    std::string error = batchError_;
+    if (error.empty()) error = Exec("COMMIT");
+    if (!error.empty()) {
+        // Nothing of the batch is in the file (SQLite may have rolled back already): the file keeps
+        // the values from before it, and memory takes over with the batch on top.
+        if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+        LogWarning("prefs: writing " + std::to_string(batch_.size()) + " keys together failed: " + error);
+        SwitchToMemory(error);
+        for (const auto& [key, v] : batch_)
+            Write(key, v);
+    }
+    batch_.clear();
+    batchError_.clear();
 }
 
 void SqlitePrefs::SetInt(const std::string& key, int value) {
-    sqlite3_bind_text(write_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(write_, 2, "int", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(write_, 3, value);
-    Step(write_, key);
+    Value v;
+    v.kind = Kind::Int;
+    v.i = value;
+    Write(key, v);
 }
 
 void SqlitePrefs::SetFloat(const std::string& key, float value) {
-    sqlite3_bind_text(write_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(write_, 2, "float", -1, SQLITE_STATIC);
-    sqlite3_bind_double(write_, 3, value);
-    Step(write_, key);
+    Value v;
+    v.kind = Kind::Float;
+    v.f = value;
+    Write(key, v);
 }
 
 void SqlitePrefs::SetString(const std::string& key, const std::string& value) {
-    sqlite3_bind_text(write_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(write_, 2, "string", -1, SQLITE_STATIC);
-    sqlite3_bind_text(write_, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    Step(write_, key);
+    Value v;
+    v.kind = Kind::String;
+    v.s = value;
+    Write(key, v);
 }
 
 void SqlitePrefs::DeleteKey(const std::string& key) {
-    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    Step(delete_, key);
+    Write(key, Value{});
 }
 
 } // namespace fx

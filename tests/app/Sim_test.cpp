@@ -19,16 +19,18 @@ struct SimRun {
     std::string out, err;
 };
 
-SimRun Sim(const std::string& args) {
+/// Runs `fendrix ARGS`.
+SimRun Fendrix(const std::string& args) {
     fs::path dir = fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string errFile = (dir / "stderr.txt").string();
-    std::string cmd = std::string(FENDRIX_BINARY) + " sim " + args + " 2>" + errFile;
+    std::string cmd = std::string(FENDRIX_BINARY) + " " + args + " 2>" + errFile;
     SimRun r{0, "", ""};
     FILE* p = ::popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
     std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
     int status = ::pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream e(errFile);
@@ -36,6 +38,11 @@ SimRun Sim(const std::string& args) {
     ss << e.rdbuf();
     r.err = ss.str();
     return r;
+}
+
+/// Runs `fendrix sim ARGS`.
+SimRun Sim(const std::string& args) {
+    return Fendrix("sim " + args);
 }
 
 fs::path TempFile(const std::string& name, const std::string& text) {
@@ -51,11 +58,13 @@ TEST(SimCommandLine, BadInputGetsAClearErrorAndNonZeroExit) {
         std::string args;
         std::string expect;
     };
-    const std::string badLine = TempFile("bad.jsonl", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2}\n"
-                                                      "\n{\"frame\": 2, \"pointer\": \"wiggle\", \"x\": 1, \"y\": 2}\n")
-                                    .string();
+    const std::string badLine =
+        TempFile("bad.jsonl", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2}\n"
+                              "\n{\"frame\": 2, \"pointer\": \"wiggle\", \"x\": 1, \"y\": 2}\n")
+            .string();
     const std::string notJson = TempFile("notjson.jsonl", "{\"frame\": 3\n").string();
-    const std::string noElem = TempFile("noelem.jsonl", "{\"frame\": 2, \"press\": \"noSuchButton\"}\n").string();
+    const std::string noElem =
+        TempFile("noelem.jsonl", "{\"frame\": 2, \"press\": \"noSuchButton\"}\n").string();
     const std::string badAd = TempFile("badad.jsonl", "{\"frame\": 2, \"ad\": \"maybe\"}\n").string();
     const Case cases[] = {
         {"--no-such-option", "--no-such-option"},
@@ -69,9 +78,72 @@ TEST(SimCommandLine, BadInputGetsAClearErrorAndNonZeroExit) {
     };
     for (const Case& c : cases) {
         SimRun r = Sim(c.args);
-        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << "\nstderr: " << r.err;
     }
+}
+
+// Every usage error exits 2 with one plain line (never CLI11's own codes, 105 or 109, nor its
+// ranges up to 1.8e308); help is not an error.
+TEST(SimCommandLine, UsageErrorsExitTwoInPlainWords) {
+    struct Case {
+        std::string args;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"sim --no-such-option", "fendrix: unknown option or argument: --no-such-option"},
+        {"bogus", "fendrix: unknown option or argument: bogus"},
+        {"sim --frames -1", "fendrix: --frames must be a whole number from 0 to 2147483647, not \"-1\""},
+        {"sim --frames ten", "fendrix: --frames must be a whole number from 0 to 2147483647, not \"ten\""},
+        {"sim --frames 1e9", "not \"1e9\""},
+        {"sim --frames 3000000000", "not \"3000000000\""},
+        {"sim --frames", "fendrix: --frames needs a value"},
+        {"sim --dump-every 0 --dump -", "fendrix: --dump-every must be a whole number from 1 to 2147483647"},
+        {"sim --seed -3", "fendrix: --seed must be a whole number from 0 up, not \"-3\""},
+        {"bench", "fendrix: \"bench\" needs the name of a benchmark: physics"},
+        {"bench physics --frames 0", "fendrix: --frames must be a whole number from 1"},
+        {"--script /no/such/file --screenshot x.png", "cannot read \"/no/such/file\": no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        SimRun r = Fendrix(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("e+308"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    for (const char* help : {"--help", "sim --help"}) {
+        SimRun r = Fendrix(help);
+        EXPECT_EQ(r.code, 0) << help;
+        EXPECT_NE(r.out.find("--frames"), std::string::npos) << help;
+    }
+}
+
+// A store that cannot be used: play goes on, standard error says why (unless --quiet), and the
+// start screen shows the one-line notice.
+TEST(SimCommandLine, AStoreThatCannotBeUsedIsSaidOnStderrAndOnTheStartScreen) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid())) / "prefs-dir";
+    fs::create_directories(dir); // a folder where the file should be: it cannot be opened
+    const std::string notice = "\"text\":\"Progress cannot be saved here: it is lost when the game ends.\"";
+    SimRun r = Sim("--prefs " + dir.string() + " --frames 30 --dump -");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("error prefs: cannot open " + dir.string()), std::string::npos) << r.err;
+    const auto at = r.out.find("\"saveNotice\":");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(r.out.find(notice, at), std::string::npos) << r.out.substr(at, 300);
+
+    SimRun quiet = Sim("--quiet --prefs " + dir.string() + " --frames 30 --dump -");
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.err.find("prefs"), std::string::npos) << quiet.err;
+
+    // A store that works: no notice, nothing said.
+    const fs::path file = dir.parent_path() / "prefs-ok.sqlite";
+    fs::remove(file);
+    SimRun ok = Sim("--prefs " + file.string() + " --frames 30 --dump -");
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.err.find("prefs"), std::string::npos) << ok.err;
+    EXPECT_EQ(ok.out.find(notice), std::string::npos);
 }
 
 TEST(SimCommandLine, SameSeedAndScriptGiveTheSameDump) {

@@ -46,8 +46,9 @@ class ContentLoaderTest : public ::testing::Test {
     static void SetUpTestSuite() {
         Registry::Get().RegisterBehaviour<Leader>();
         Registry::Get().RegisterTag("Enemy");
-        Registry::Get().RegisterMethod("TestLeader.Clicked",
-                                       [](Behaviour& b, const std::string& a) { static_cast<Leader&>(b).Clicked(a); });
+        Registry::Get().RegisterMethod("TestLeader.Clicked", [](Behaviour& b, const std::string& a) {
+            static_cast<Leader&>(b).Clicked(a);
+        });
     }
     Scene scene;
 };
@@ -84,8 +85,8 @@ TEST_F(ContentLoaderTest, BuildsTemplatesNestedCopiesAndSceneWithReferences) {
     ASSERT_NE(holder, nullptr);
     auto* lead = holder->GetBehaviour<Leader>();
     ASSERT_NE(lead, nullptr);
-    EXPECT_FLOAT_EQ(lead->speed, 3.0f);                      // override of the nested copy
-    EXPECT_EQ(lead->members[0].get(), holder);                // "." remapped into each copy
+    EXPECT_FLOAT_EQ(lead->speed, 3.0f);        // override of the nested copy
+    EXPECT_EQ(lead->members[0].get(), holder); // "." remapped into each copy
     EXPECT_EQ(lead->members[1].get(), holder->child(0));
     EXPECT_EQ(lead->splash.get(), scene.FindTemplate("splash"));
     EXPECT_EQ(lead->ease, Ease::OutCubic);
@@ -119,10 +120,12 @@ TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
     const Case cases[] = {
         {R"({"objects": [{"name": "a", "tag": "Nope"}]})", "unknown tag \"Nope\""},
         {R"({"objects": [{"name": "a", "behaviours": {"Nobody": {}}}]})", "unknown behaviour \"Nobody\""},
-        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"sped": 1}}}]})", "unknown field TestLeader.sped"},
+        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"sped": 1}}}]})",
+         "unknown field TestLeader.sped"},
         {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"splash": "template:gone"}}}]})",
          "no template \"gone\""},
-        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"splash": "/x/y"}}}]})", "nothing at \"/x/y\""},
+        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"splash": "/x/y"}}}]})",
+         "nothing at \"/x/y\""},
         {R"({"objects": [{"name": "a", "mesh": {"kind": "box", "material": "none"}}]})", "unknown material"},
         {R"({"objects": [{"name": "a", "position": [1, 2]}]})", "position must be"},
         {R"({"objects": [{"name": "a", "rigidbody": {"useGravty": false}}]})",
@@ -138,6 +141,109 @@ TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
         EXPECT_NE(text.find(c.expect), std::string::npos) << text;
         EXPECT_NE(text.find("broken.json"), std::string::npos) << text;
     }
+}
+
+// Each member read by the loader, given a value of the wrong type: refused with a message that
+// names the file, the object and the member; never an exception out of the loader.
+TEST_F(ContentLoaderTest, WrongTypedMembersAreRefusedNamingFileObjectAndMember) {
+    struct Case {
+        const char* json;
+        const char* object; // path in the message ("" for the document itself)
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": 5}]})", "/object", "\"name\" must be a text"},
+        {R"({"objects": [{"name": "a", "tag": 3}]})", "/a", "\"tag\" must be a text"},
+        {R"({"objects": [{"name": "a", "active": "yes"}]})", "/a", "\"active\" must be true or false"},
+        {R"({"objects": [{"name": "a", "scale": "big"}]})", "/a", "scale must be"},
+        {R"({"objects": [{"name": "a", "position": [1, 2, 1e300]}]})", "/a", "position must be"},
+        {R"({"objects": [{"name": "a", "mesh": {"kind": 4}}]})", "/a", "mesh.\"kind\" must be a text"},
+        {R"({"objects": [{"name": "a", "mesh": {"material": ["red"]}}]})", "/a",
+         "mesh.\"material\" must be a text"},
+        {R"({"objects": [{"name": "a", "mesh": "box"}]})", "/a", "\"mesh\" must be an object"},
+        {R"({"objects": [{"name": "a", "rigidbody": {"isKinematic": "yes"}}]})", "/a",
+         "rigidbody.\"isKinematic\" must be true or false"},
+        {R"({"objects": [{"name": "a", "rigidbody": {"mass": "heavy"}}]})", "/a",
+         "rigidbody.\"mass\" must be a number"},
+        {R"({"objects": [{"name": "a", "collider": {"shape": true}}]})", "/a",
+         "collider.\"shape\" must be a text"},
+        {R"({"objects": [{"name": "a", "collider": {"size": 3}}]})", "/a", "collider.size must be [x, y, z]"},
+        {R"({"objects": [{"name": "a", "ui": {"stretch": 1}}]})", "/a",
+         "ui.\"stretch\" must be true or false"},
+        {R"({"objects": [{"name": "a", "ui": {"text": {"size": "huge"}}}]})", "/a",
+         "ui.text.\"size\" must be a number"},
+        {R"({"objects": [{"name": "a", "ui": {"text": {"align": 1.5}}}]})", "/a",
+         "ui.text.\"align\" must be a whole number"},
+        {R"({"objects": [{"name": "a", "ui": {"image": []}}]})", "/a", "ui.\"image\" must be an object"},
+        {R"({"objects": [{"name": "a", "ui": {"onClick": {"target": ".", "method": 7}}}]})", "/a",
+         "ui.onClick.\"method\" must be a text"},
+        {R"({"objects": [{"name": "a", "animator": {"bools": [true]}}]})", "/a",
+         "animator.\"bools\" must be an object"},
+        {R"({"objects": [{"name": "a", "animator": {"floats": {"speed": "fast"}}}]})", "/a",
+         "animator.floats.\"speed\" must be a number"},
+        {R"({"objects": [{"name": "a", "animator": {"clips": [{"length": "long"}]}}]})", "/a",
+         "animator.clips[].\"length\" must be a number"},
+        {R"({"objects": [{"name": "a", "audio": {"loop": "no"}}]})", "/a",
+         "audio.\"loop\" must be true or false"},
+        {R"({"objects": [{"name": "a", "light": {"intensity": null}}]})", "/a",
+         "light.\"intensity\" must be a number"},
+        {R"({"objects": [{"name": "a", "children": {"b": {}}}]})", "/a", "\"children\" must be an array"},
+        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"speed": "fast"}}}]})", "/a",
+         "TestLeader.speed: must be a number"},
+        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"members": "@a"}}}]})", "/a",
+         "TestLeader.members: must be an array"},
+        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"splash": 3}}}]})", "/a",
+         "TestLeader.splash: a reference is a text or null"},
+        {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"ease": 2}}}]})", "/a",
+         "TestLeader.ease: must be a text"},
+        {R"({"materials": ["red"]})", "", "\"materials\" must be an object"},
+        {R"({"materials": {"red": 5}})", "material red", "a material is an object"},
+        {R"({"materials": {"red": {"shader": 1}}})", "material red", "\"shader\" must be a text"},
+        {R"({"materials": {"red": {"colors": [1, 2, 3]}}})", "material red", "\"colors\" must be an object"},
+        {R"({"templates": {"a": {}}})", "", "\"templates\" must be an array"},
+        {R"({"objects": "a"})", "", "\"objects\" must be an array"},
+        {R"({"sky": 1})", "sky", "\"sky\" must be a text"},
+        // Found by fuzzing: a template holding a copy of itself recursed until the stack ran out.
+        {R"({"templates": [{"name": "t", "children": [{"instance": "template:t"}]}]})", "/t/t",
+         "the template \"t\" nests itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Scene s;
+        ContentLoader l(s);
+        l.AddDocument(c.json, "typed.json");
+        bool ok = true;
+        EXPECT_NO_THROW(ok = l.Finish());
+        EXPECT_FALSE(ok);
+        const std::string want = std::string("typed.json: ") + c.object + ": ";
+        const std::string text = l.ErrorText();
+        EXPECT_NE(text.find(want), std::string::npos) << text;
+        EXPECT_NE(text.find(c.expect), std::string::npos) << text;
+        EXPECT_EQ(text.find(ContentLoader::kInternalError), std::string::npos) << text;
+    }
+}
+
+// A content file whose members are read through checked access loads exactly as before: the
+// right types still set every value.
+TEST_F(ContentLoaderTest, RightTypedMembersStillSetTheirValues) {
+    ContentLoader l(scene);
+    l.AddDocument(R"({"objects": [{"name": "a", "tag": "Enemy", "active": false, "scale": 2,
+        "mesh": {"kind": "sphere"}, "ui": {"stretch": true, "text": {"text": "hi", "size": 12, "align": 2}}}]})",
+                  "fine.json");
+    ASSERT_TRUE(l.Finish()) << l.ErrorText();
+    GameObject* a = nullptr;
+    for (GameObject* o : scene.AllObjects())
+        if (o->name() == "a") a = o;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->tag(), "Enemy");
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(a->localScale(), Vec3(2));
+    EXPECT_EQ(a->Get<MeshRenderer>()->mesh, MeshKind::Sphere);
+    auto* e = a->Get<UIElement>();
+    EXPECT_EQ(e->anchorMax, Vec2(1));
+    EXPECT_EQ(e->text.text, "hi");
+    EXPECT_EQ(e->text.fontSize, 12);
+    EXPECT_EQ(e->text.align, 2);
 }
 
 } // namespace

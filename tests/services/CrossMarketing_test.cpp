@@ -12,15 +12,20 @@
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/storage/MemoryPrefs.h"
+#include "platform/storage/PictureWorker.h"
 #include "platform/storage/Png.h"
 #include "platform/ui/UIElement.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -135,6 +140,37 @@ std::string PngText(int w, int h) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A PNG whose header says 16384x16384 (1 GB once decoded) in a few kilobytes: the header, then
+// the start of a stream of zero rows. The decoder must refuse it from the header alone.
+std::string PictureBomb() {
+    auto chunk = [](const char* type, const std::string& data) {
+        std::string c;
+        auto be32 = [&c](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                c.push_back(static_cast<char>((v >> shift) & 0xff));
+        };
+        be32(static_cast<uint32_t>(data.size()));
+        const std::string body = type + data;
+        c += body;
+        be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+        return c;
+    };
+    const uint32_t side = 16384;
+    std::string ihdr;
+    for (uint32_t v : {side, side})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<char>((v >> shift) & 0xff));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    const std::string rows(64 * (side * 4 + 1), '\0');
+    uLongf size = compressBound(uLong(rows.size()));
+    std::string idat(size, '\0');
+    compress(reinterpret_cast<Bytef*>(idat.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
+    idat.resize(size);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) +
+           chunk("IEND", "");
+}
+
 std::string Host(const std::string& name) {
     return "http://pics.test/" + name + ".png";
 }
@@ -168,6 +204,7 @@ class CrossMarketing : public ::testing::Test {
         platform.remoteConfig = &rc;
         platform.analytics = &analytics;
         platform.urlOpener = &opener;
+        platform.pictures = &pictures;
         platform.dataDir = dataDir;
         scene.SetPlatform(&platform);
 
@@ -202,9 +239,18 @@ class CrossMarketing : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dataDir); }
 
+    // Each frame starts once the picture worker has posted what it was given, so that a decoded
+    // picture arrives in the frame right after its download, as it would on an idle machine.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            WaitForPictures();
             scene.Frame(1.0 / 60);
+        }
+    }
+    void WaitForPictures() {
+        for (int spins = 0; !pictures.idle() && spins < 20000; ++spins)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(pictures.idle());
     }
     // Serves the metadata and the picture of an entry made by Entry().
     void Serve(const std::string& name, const std::string& updated, int w = 4, int h = 2) {
@@ -243,6 +289,8 @@ class CrossMarketing : public ::testing::Test {
     FakeRemoteConfig rc;
     FakeAnalytics analytics;
     FakeOpener opener;
+    // After the scene: it posts into it, so it goes first.
+    fx::PictureWorker pictures{[this](std::function<void()> fn) { scene.Post(std::move(fn)); }};
     std::string dataDir;
     GameSetup* gs = nullptr;
     fx::GameObject* strip = nullptr;
@@ -356,6 +404,7 @@ TEST_F(CrossMarketing, ButtonsSortByValueAndEqualValuesKeepTheirCreationOrder) {
         web.AnswerOnly(Host(n) + "?v=1");
         Frames(1);
     }
+    Frames(1); // the last picture is decoded on the worker and arrives a frame later
     EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C", "A", "D"}));
     EXPECT_EQ(games->child(0)->name(), "spacer") << "other children stay in front";
 }
@@ -495,6 +544,96 @@ TEST_F(CrossMarketing, EachButtonReportsItsShowingAndEachTapOpensItsPage) {
     EXPECT_EQ(opener.opened, (std::vector<std::string>{"market://Alpha", "market://Alpha"}));
     EXPECT_EQ(analytics.Count("CrossMarketingClick", "Alpha"), 2);
     EXPECT_EQ(analytics.Count("CrossMarketingClick", "Beta"), 0);
+}
+
+// Pictures from a real HTTP server on 127.0.0.1: a header that promises a 16384x16384 picture and
+// one a pixel wider than the limit are refused before decoding (no button, no file, no stamp); a
+// cached bomb left by an older version is thrown away and replaced; a picture at the limit loads.
+TEST_F(CrossMarketing, PictureBombsFromTheNetworkAreRefusedFromTheHeaderAndNeverCached) {
+    const std::string bomb = PictureBomb();
+    ASSERT_LT(bomb.size(), 64u * 1024) << "a small download";
+    int w = 0, h = 0;
+    ASSERT_TRUE(fx::PngSize(std::vector<uint8_t>(bomb.begin(), bomb.end()), w, h));
+    ASSERT_EQ(w, 16384);
+    const std::string atLimit = PngText(1024, 1024), wide = PngText(1025, 1), small = PngText(8, 8);
+    fx::LoopbackServer server([&](const std::string& path, const std::atomic<bool>&) {
+        using R = fx::LoopbackServer;
+        if (path.find('?') == std::string::npos) return R::Reply("200 OK", R"({"updated": "s1"})");
+        if (path == "/Bomb.png?v=1") return R::Reply("200 OK", bomb);
+        if (path == "/Wide.png?v=1") return R::Reply("200 OK", wide);
+        if (path == "/Fine.png?v=1") return R::Reply("200 OK", atLimit);
+        if (path == "/Cached.png?v=1") return R::Reply("200 OK", small);
+        return R::Reply("404 Not Found", "");
+    });
+    ASSERT_TRUE(server.running());
+    fx::CurlWebClient curl([this](std::function<void()> fn) { scene.Post(std::move(fn)); });
+    platform.web = &curl;
+    // An older version cached a bomb under a current stamp.
+    prefs.SetString("CrossMarketingUIControllerCached", "s1");
+    ASSERT_TRUE(fx::WriteFileBytes(CachePath("Cached"), std::vector<uint8_t>(bomb.begin(), bomb.end())));
+
+    auto entry = [&](const std::string& name, int sort) {
+        return R"({"Show": true, "Name": ")" + name + R"(", "PicAndroid": ")" +
+               server.url("/" + name + ".png") + R"(?v=1", "Android": "https://store.test/)" + name +
+               R"(", "SortValue": )" + std::to_string(sort) + "}";
+    };
+    rc.fetched["CrossMarketing"] =
+        List({entry("Bomb", 1), entry("Wide", 2), entry("Fine", 3), entry("Cached", 4)});
+    controller->GetRemoteConfig();
+    rc.Complete(fx::FetchStatus::Success);
+    Frames(3);
+    // Frames go on while the pictures travel and are decoded; every entry's sequence ends.
+    for (int i = 0; i < 5000 && scene.liveSequences() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frames(1);
+    }
+    ASSERT_EQ(scene.liveSequences(), 0u);
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Fine", "Cached"}));
+    for (const char* refused : {"Bomb", "Wide"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(fs::exists(CachePath(refused))) << "a refused picture is never cached";
+        EXPECT_FALSE(prefs.HasKey(std::string("CrossMarketingUIController") + refused))
+            << "nor its stamp stored";
+    }
+    const auto buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->picWidth, 1024);
+    EXPECT_EQ(buttons[1]->picWidth, 8) << "the cached bomb was replaced by the download";
+    fx::Image onDisk;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fx::ReadFileBytes(CachePath("Cached"), bytes));
+    ASSERT_TRUE(fx::DecodePng(bytes, onDisk, fx::PromotionPictureLimit()));
+    EXPECT_EQ(onDisk.width, 8);
+    ASSERT_TRUE(fx::ReadFileBytes(CachePath("Fine"), bytes));
+    ASSERT_TRUE(fx::DecodePng(bytes, onDisk, fx::PromotionPictureLimit()));
+    EXPECT_EQ(onDisk.width, 1024);
+    platform.web = &web;
+}
+
+// The picture is decoded on the worker and reaches the game through its post: until it is
+// delivered the frames run on with no button; the frame after delivery has it.
+TEST_F(CrossMarketing, TheButtonAppearsWhenItsPictureIsReadyAndFramesGoOnMeanwhile) {
+    fx::CallbackQueue held;
+    fx::PictureWorker worker(held.poster());
+    platform.pictures = &worker;
+    Serve("Alpha", "s1", 6, 3);
+    Fetch(List({Entry("Alpha", 1)}));
+    for (int i = 0; i < 5000 && held.size() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(held.size(), 1u) << "the decoded picture waits to be delivered";
+    const auto before = scene.frameCount();
+    Frames(10);
+    EXPECT_EQ(scene.frameCount(), before + 10);
+    EXPECT_TRUE(Buttons().empty());
+    EXPECT_FALSE(prefs.HasKey("CrossMarketingUIControllerAlpha"))
+        << "nothing is stored before the picture is";
+    held.Drain();
+    Frames(1);
+    ASSERT_EQ(Names(), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(Buttons()[0]->picWidth, 6);
+    EXPECT_TRUE(fs::exists(CachePath("Alpha")));
+    platform.pictures = &pictures;
 }
 
 TEST(CrossMarketingAds, ParsesMembersByNameAndKeepsDefaultsForTheRest) {

@@ -2,16 +2,13 @@
 // under it.
 #include "platform/net/WebClient.h"
 #include "platform/services/RemoteConfig.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -110,80 +107,28 @@ TEST_F(FileConfigFixture, CacheExpirationDecidesWhetherToRead) {
     EXPECT_EQ(config.GetString("v"), "two");
 }
 
-/// A small HTTP/1.0 server on a free loopback port, one connection at a time on its own thread.
-/// Plain sockets keep the test free of any server library's build flags.
-class LoopbackServer {
-  public:
-    LoopbackServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0; // any free port
-        socklen_t len = sizeof addr;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+/// The answers of the HTTP cases; /slow answers only after 5 s, or when the server closes.
+std::string Answer(const std::string& path, const std::atomic<bool>& closing,
+                   std::atomic<bool>& slowStarted) {
+    using R = LoopbackServer;
+    if (path == "/config") return R::Reply("200 OK", R"({"CrossMarketing": "[]", "n": 5})");
+    if (path == "/missing") return R::Reply("404 Not Found", "{}");
+    if (path == "/moved") return R::Reply("302 Found", "", "Location: /config\r\n");
+    if (path == "/big") return R::Reply("200 OK", std::string(5000, 'x'));
+    if (path == "/slow") {
+        slowStarted = true;
+        for (int i = 0; i < 500 && !closing; ++i)
+            std::this_thread::sleep_for(10ms);
+        return R::Reply("200 OK", "late");
     }
-    ~LoopbackServer() {
-        closing_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) ::close(fd_);
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    bool running() const { return port_ > 0; }
-    bool slowStarted() const { return slowStarted_; }
-
-  private:
-    void Serve() {
-        while (!closing_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            std::string path = request.substr(4, request.find(' ', 4) - 4); // "GET <path> HTTP/1.1"
-            std::string answer = Answer(path);
-            ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
-    }
-    std::string Answer(const std::string& path) {
-        auto reply = [](const char* status, const std::string& body, const std::string& extra = "") {
-            return std::string("HTTP/1.0 ") + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                   "\r\n" + extra + "\r\n" + body;
-        };
-        if (path == "/config") return reply("200 OK", R"({"CrossMarketing": "[]", "n": 5})");
-        if (path == "/missing") return reply("404 Not Found", "{}");
-        if (path == "/moved") return reply("302 Found", "", "Location: /config\r\n");
-        if (path == "/big") return reply("200 OK", std::string(5000, 'x'));
-        if (path == "/slow") {
-            slowStarted_ = true;
-            for (int i = 0; i < 500 && !closing_; ++i)
-                std::this_thread::sleep_for(10ms);
-            return reply("200 OK", "late");
-        }
-        return reply("404 Not Found", "");
-    }
-
-    int fd_ = -1;
-    int port_ = -1;
-    std::thread thread_;
-    std::atomic<bool> closing_{false}, slowStarted_{false};
-};
+    return R::Reply("404 Not Found", "");
+}
 
 struct HttpFixture : ::testing::Test {
-    LoopbackServer server;
+    std::atomic<bool> slowStarted{false};
+    LoopbackServer server{[this](const std::string& path, const std::atomic<bool>& closing) {
+        return Answer(path, closing, slowStarted);
+    }};
     CallbackQueue queue;
     void SetUp() override { ASSERT_TRUE(server.running()); }
 };
@@ -254,9 +199,9 @@ TEST_F(HttpFixture, DestroyingTheClientAbortsAndDropsCallbacks) {
     {
         CurlWebClient web(queue.poster());
         web.Get(server.url("/slow"), [&](int, std::string, std::string) { called = true; });
-        for (int i = 0; i < 1000 && !server.slowStarted(); ++i)
+        for (int i = 0; i < 1000 && !slowStarted; ++i)
             std::this_thread::sleep_for(2ms);
-        ASSERT_TRUE(server.slowStarted());
+        ASSERT_TRUE(slowStarted);
     } // joins its workers, aborting the transfer
     queue.Drain();
     EXPECT_FALSE(called);

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <optional>
 
 #include <algorithm>
 #include <filesystem>
@@ -320,6 +324,134 @@ TEST(SqlitePrefs, EmptyFileBecomesAStore) {
 
 TEST(SqlitePrefs, UnwritableFolderGivesNoStore) {
     EXPECT_EQ(SqlitePrefs::Open("/nonexistent-fendrix-folder/prefs.sqlite"), nullptr);
+}
+
+/// What a second connection reads for a key: its int value, or nullopt when the row is absent.
+std::optional<long long> ReadBehind(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> v;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+TEST(SqlitePrefs, ABatchReachesTheFileAllTogetherAtItsEnd) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    store->SetInt("level", 1);
+    store->SetInt("castleLevel", 3);
+    store->SetInt("baseLevel", 4);
+    {
+        PrefsBatch outer(store.get());
+        store->SetInt("baseLevel", 5);
+        {
+            PrefsBatch inner(store.get()); // nested: only the outermost commits
+            store->SetInt("level", 2);
+        }
+        store->SetInt("castleLevel", 0);
+        EXPECT_EQ(store->GetInt("level"), 2) << "the store reads its own batch";
+        // Another reader (the next start after a crash here) still sees the castle before it.
+        EXPECT_EQ(ReadBehind(path, "level"), 1);
+        EXPECT_EQ(ReadBehind(path, "castleLevel"), 3);
+        EXPECT_EQ(ReadBehind(path, "baseLevel"), 4);
+    }
+    EXPECT_EQ(ReadBehind(path, "level"), 2);
+    EXPECT_EQ(ReadBehind(path, "castleLevel"), 0);
+    EXPECT_EQ(ReadBehind(path, "baseLevel"), 5);
+    EXPECT_TRUE(store->saveProblem().empty());
+    PrefsBatch none(nullptr); // a bare scene has no store: nothing to do
+}
+
+/// Limits how large a file this process may write (a full disk, even for root), and restores it.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(SqlitePrefs, AFileThatCannotBeWrittenPlaysOnFromMemory) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    {
+        auto store = SqlitePrefs::Open(path);
+        ASSERT_TRUE(store);
+        store->SetInt("level", 4);
+        store->SetInt("myCoin", 900);
+    }
+    ClearRecentLog();
+    std::unique_ptr<SqlitePrefs> store;
+    {
+        // No room to write anything more: the journal of a write cannot be made.
+        FileSizeLimit full(1);
+        store = SqlitePrefs::Open(path);
+        ASSERT_TRUE(store) << "the file is read, and play goes on from memory";
+        EXPECT_NE(store->saveProblem().find("cannot write " + path), std::string::npos)
+            << store->saveProblem();
+        EXPECT_EQ(store->GetInt("level"), 4) << "the saved progress is still read";
+        store->SetInt("myCoin", 1200);
+        {
+            PrefsBatch batch(store.get());
+            store->SetInt("level", 5);
+            store->SetInt("castleLevel", 0);
+        }
+    }
+    EXPECT_EQ(store->GetInt("myCoin"), 1200);
+    EXPECT_EQ(store->GetInt("level"), 5);
+    EXPECT_EQ(store->GetInt("castleLevel"), 0);
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"castleLevel", "level", "myCoin"}));
+    EXPECT_EQ(ReadBehind(path, "myCoin"), 900) << "the file keeps what it had";
+    EXPECT_EQ(ReadBehind(path, "castleLevel"), std::nullopt);
+    const auto log = RecentLog();
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const std::string& l) { return l.find("kept in memory only") != std::string::npos; }),
+              1)
+        << "said once";
+}
+
+TEST(SqlitePrefs, AWriteThatFailsLaterMovesTheStoreToMemoryWithTheWholeBatch) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    store->SetInt("level", 1);
+    store->SetInt("castleLevel", 2);
+    store->SetInt("baseLevel", 3);
+    {
+        FileSizeLimit full(1);
+        PrefsBatch batch(store.get());
+        store->SetInt("baseLevel", 4);
+        store->SetInt("castleLevel", 3);
+    }
+    EXPECT_FALSE(store->saveProblem().empty());
+    EXPECT_EQ(store->GetInt("baseLevel"), 4) << "memory holds the batch";
+    EXPECT_EQ(store->GetInt("castleLevel"), 3);
+    EXPECT_EQ(store->GetInt("level"), 1);
+    // The file holds the castle before the batch, never half of it.
+    EXPECT_EQ(ReadBehind(path, "baseLevel"), 3);
+    EXPECT_EQ(ReadBehind(path, "castleLevel"), 2);
 }
 
 } // namespace
