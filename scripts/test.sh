@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the ci preset (debug, ASan+UBSan, warnings as errors) and runs
-# the whole test suite. The exit code is ctest's.
+# the whole test suite, then the proof runs: every fuzz target for 30 s on its seed corpus
+# (scripts/fuzz.sh, its own clang-14 build) and a short crash test of the saved progress under
+# SIGKILL (scripts/crash_test.py). The exit code is ctest's, or 1 when a proof run fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -32,5 +34,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 set +e
 ctest --preset ci -j2 --output-on-failure
 rc=$?
+bash scripts/fuzz.sh all "${FENDRIX_FUZZ_SECONDS:-30}" || { [[ $rc -ne 0 ]] || rc=1; }
+python3 scripts/crash_test.py --kills 25 --seconds 300 --max-wait 8 --binary build/ci/app/fendrix || { [[ $rc -ne 0 ]] || rc=1; }
 set -e
 exit $rc

@@ -125,7 +125,7 @@ TEST(SimCommandLine, AStoreThatCannotBeUsedIsSaidOnStderrAndOnTheStartScreen) {
     const fs::path dir =
         fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid())) / "prefs-dir";
     fs::create_directories(dir); // a folder where the file should be: it cannot be opened
-    const std::string notice = "\"text\":\"Progress cannot be saved here: it is lost when the game ends.\"";
+    const std::string notice = "\"text\":\"Progress cannot be saved: it is lost when the game ends.\"";
     SimRun r = Sim("--prefs " + dir.string() + " --frames 30 --dump -");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("error prefs: cannot open " + dir.string()), std::string::npos) << r.err;
