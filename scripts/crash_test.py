@@ -25,8 +25,10 @@ PROGRESS = ("level", "castleLevel", "baseLevel")
 
 
 def read_store(path):
-    """The store's rows {key: (kind, value)}; raises when it is not a valid prefs store."""
-    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    """The store's rows {key: (kind, value)}; raises when it is not a valid prefs store. Opened for
+    writing, as the game opens it: a transaction cut short by the kill left a hot journal, which
+    only a writing connection rolls back (the game's next start does the same)."""
+    db = sqlite3.connect(path)
     try:
         check = db.execute("PRAGMA integrity_check").fetchone()[0]
         if check != "ok":
