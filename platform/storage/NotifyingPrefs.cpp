@@ -4,22 +4,42 @@ namespace fx {
 
 void NotifyingPrefs::SetInt(const std::string& key, int value) {
     inner_->SetInt(key, value);
-    written_();
+    Written();
 }
 
 void NotifyingPrefs::SetFloat(const std::string& key, float value) {
     inner_->SetFloat(key, value);
-    written_();
+    Written();
 }
 
 void NotifyingPrefs::SetString(const std::string& key, const std::string& value) {
     inner_->SetString(key, value);
-    written_();
+    Written();
 }
 
 void NotifyingPrefs::DeleteKey(const std::string& key) {
     inner_->DeleteKey(key);
-    written_();
+    Written();
+}
+
+void NotifyingPrefs::BeginBatch() {
+    ++batchDepth_;
+    inner_->BeginBatch();
+}
+
+void NotifyingPrefs::EndBatch() {
+    inner_->EndBatch();
+    if (batchDepth_ > 0 && --batchDepth_ == 0 && writtenInBatch_) {
+        writtenInBatch_ = false;
+        written_();
+    }
+}
+
+void NotifyingPrefs::Written() {
+    if (batchDepth_ > 0)
+        writtenInBatch_ = true;
+    else
+        written_();
 }
 
 PrefsStore::Value NotifyingPrefs::Read(const std::string& key) const {

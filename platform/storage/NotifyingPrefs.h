@@ -20,6 +20,10 @@ class NotifyingPrefs : public PrefsStore {
     void SetFloat(const std::string& key, float value) override;
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
+    std::string saveProblem() const override { return inner_->saveProblem(); }
+    /// Inside a batch the writes are committed at its end: `written` runs once, then.
+    void BeginBatch() override;
+    void EndBatch() override;
 
   protected:
     Value Read(const std::string& key) const override;
@@ -27,6 +31,10 @@ class NotifyingPrefs : public PrefsStore {
   private:
     std::unique_ptr<PrefsStore> inner_;
     std::function<void()> written_;
+    int batchDepth_ = 0;
+    bool writtenInBatch_ = false;
+    /// Runs `written` now, or at the end of the open batch.
+    void Written();
 };
 
 } // namespace fx

@@ -172,6 +172,29 @@ TEST(NotifyingPrefs, TellsAfterEachCommittedWriteOnly) {
                     }));
 }
 
+TEST(NotifyingPrefs, TellsOnceAfterABatchCommitsAndPassesOnItsProblem) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    std::vector<std::string> seen;
+    NotifyingPrefs store(SqlitePrefs::Open(path), [&] {
+        auto reader = SqlitePrefs::Open(path);
+        ASSERT_TRUE(reader);
+        seen.push_back(std::to_string(reader->GetInt("baseLevel")) + "/" + std::to_string(reader->GetInt("level")));
+    });
+    {
+        PrefsBatch batch(&store);
+        store.SetInt("baseLevel", 5);
+        store.SetInt("level", 2);
+        EXPECT_TRUE(seen.empty()) << "nothing is committed before the batch ends";
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"5/2"});
+    EXPECT_TRUE(store.saveProblem().empty());
+    auto memory = std::make_unique<MemoryPrefs>();
+    memory->SetSaveProblem("cannot open x");
+    NotifyingPrefs wrapped(std::move(memory), [] {});
+    EXPECT_EQ(wrapped.saveProblem(), "cannot open x");
+}
+
 TEST(SqlitePrefs, ValuesSurviveReopen) {
     TempDir dir;
     const std::string path = dir.file("prefs.sqlite");
