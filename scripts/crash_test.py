@@ -76,8 +76,11 @@ def main():
              "--seed", str(rnd.randrange(1, 1 << 30))],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         try:
-            proc.wait(timeout=wait)
+            code = proc.wait(timeout=wait)
             finished += 1  # ended on its own before the kill (it should not: a million frames)
+            if code != 0:
+                failure = f"the game ended by itself with exit code {code} (run it on {store} to see why)"
+                break
         except subprocess.TimeoutExpired:
             proc.send_signal(signal.SIGKILL)
             proc.wait()
