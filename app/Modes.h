@@ -27,8 +27,10 @@ struct WindowRun {
     std::string screenshotPath, scriptPath;
     std::string recordPath, dumpPath, virtualPadPath;
     int frames = -1;
+    int shotEvery = 0;
     bool debugOverlay = false;
     bool perItemDraw = false;
+    bool autoplay = false;
 };
 
 int RunSim(const SimOptions& o);

@@ -1,5 +1,6 @@
 #include "app/Modes.h"
 
+#include "app/Autoplay.h"
 #include "game/GameModule.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "platform/window/Window.h"
 
@@ -63,6 +65,12 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.virtualPadPath = w.virtualPadPath;
     wo.fontPath = InstalledDataDir().empty() ? "" : InstalledDataDir() + "/fonts/DejaVuSans-Bold.ttf";
     wo.perItemDraw = w.perItemDraw;
+    wo.shotEvery = w.shotEvery;
+    std::unique_ptr<Autoplay> bot;
+    if (w.autoplay) {
+        bot = std::make_unique<Autoplay>(host);
+        wo.beforeFrame = [&bot](std::uint64_t frame) { bot->BeforeFrame(frame); };
+    }
     return fx::RunWindow(host, wo);
 }
 

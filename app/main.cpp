@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
         ->check(WholeNumber(0, std::numeric_limits<int>::max()));
     app.add_option("--script", win.scriptPath, "Input script (JSON lines) for --screenshot")
         ->check(ReadableFile());
+    app.add_option("--shot-every", win.shotEvery, "With --screenshot: also write every Nth frame as PATH-NNNNN.png")
+        ->check(WholeNumber(0, std::numeric_limits<int>::max()));
+    app.add_flag("--autoplay", win.autoplay, "Let the bot play in the window");
     app.add_flag("--debug-overlay", win.debugOverlay, "Start with the F1 debug overlay shown");
     app.add_option("--record", win.recordPath,
                    "Write the seed and every input as a script that `fendrix sim` replays frame for frame");

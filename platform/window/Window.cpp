@@ -221,7 +221,7 @@ struct WindowRun {
     void AttachVirtualPad();
     void PlayPadSteps(std::uint64_t frame);
     void DrawOverlay(double frameMs);
-    bool WriteScreenshot(const Viewport& vp);
+    bool WriteScreenshot(const Viewport& vp, const std::string& path);
     int Run();
     int RunBench();
 };
@@ -543,7 +543,7 @@ void WindowRun::DrawOverlay(double frameMs) {
     ImGui::End();
 }
 
-bool WindowRun::WriteScreenshot(const Viewport& vp) {
+bool WindowRun::WriteScreenshot(const Viewport& vp, const std::string& path) {
     Image img;
     img.width = vp.width;
     img.height = vp.height;
@@ -559,7 +559,7 @@ bool WindowRun::WriteScreenshot(const Viewport& vp) {
                     img.rgba.data() + std::size_t(y) * row);
     for (std::size_t i = 3; i < img.rgba.size(); i += 4)
         img.rgba[i] = 255;
-    return WritePngFile(opts.screenshotPath, img);
+    return WritePngFile(path, img);
 }
 
 int WindowRun::Run() {
@@ -638,6 +638,7 @@ int WindowRun::Run() {
             LogWarning("window: " + error);
             return 1;
         }
+        if (!paused && opts.beforeFrame) opts.beforeFrame(frame);
 
         // 2. The game's frame (not while the window is in the background).
         auto now = Clock::now();
@@ -682,10 +683,18 @@ int WindowRun::Run() {
 
         const bool lastShot = screenshot && frame + 1 >= std::uint64_t(opts.frames);
         double shotMs = 0; // reading back and encoding the picture is not drawing
-        if (lastShot) {
+        const bool seriesShot = screenshot && opts.shotEvery > 0 && frame % std::uint64_t(opts.shotEvery) == 0;
+        if (lastShot || seriesShot) {
             auto s0 = Clock::now();
-            if (!WriteScreenshot(vp)) {
-                LogWarning("window: cannot write " + opts.screenshotPath);
+            std::string path = opts.screenshotPath;
+            if (!lastShot) {
+                char num[16];
+                std::snprintf(num, sizeof num, "-%05llu", static_cast<unsigned long long>(frame));
+                auto dot = path.rfind(".png");
+                path = (dot == std::string::npos ? path : path.substr(0, dot)) + num + ".png";
+            }
+            if (!WriteScreenshot(vp, path)) {
+                LogWarning("window: cannot write " + path);
                 return 1;
             }
             shotMs = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();

@@ -27,6 +27,11 @@ struct WindowOptions {
     /// the window and its GL context open, and returns 2 with its error when it fails.
     std::function<bool(std::string& error)> boot;
     int benchFrames = 0;        // > 0: the render benchmark (RunRenderBench) over this many frames
+    /// With a screenshot path: also write every Nth frame as PATH-NNNNN.png (0: only the last).
+    int shotEvery = 0;
+    /// Called with the frame number after the window's and the script's input, before the frame
+    /// runs (the autoplay bot).
+    std::function<void(std::uint64_t)> beforeFrame;
 };
 
 /// Opens the window and runs the booted game in it; returns the process exit code (0 on a normal
