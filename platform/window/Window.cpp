@@ -34,6 +34,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace fx {
@@ -142,17 +143,25 @@ struct FrameStats {
     double gameCpuMs = 0, gameCpuMax = 0, renderMs = 0, renderMax = 0, uiMs = 0;
     long drawCalls = 0, instances = 0, uiDrawCalls = 0;
     int drawCallsMax = 0;
-    void Add(double game, double render, double ui, const RenderStats& r, int uiCalls) {
-        drawCalls += r.drawCalls;
-        instances += r.instances;
+    std::vector<float> render; // every frame's drawing time, for the percentiles
+    void Add(double game, double r, double ui, const RenderStats& rs, int uiCalls) {
+        drawCalls += rs.drawCalls;
+        instances += rs.instances;
         uiDrawCalls += uiCalls;
-        drawCallsMax = std::max(drawCallsMax, r.drawCalls + uiCalls);
+        drawCallsMax = std::max(drawCallsMax, rs.drawCalls + uiCalls);
         uiMs += ui;
         ++frames;
         gameCpuMs += game;
-        renderMs += render;
+        renderMs += r;
         gameCpuMax = std::max(gameCpuMax, game);
-        renderMax = std::max(renderMax, render);
+        renderMax = std::max(renderMax, r);
+        render.push_back(float(r));
+    }
+    double RenderPercentile(double p) {
+        if (render.empty()) return 0;
+        auto at = render.begin() + std::ptrdiff_t(p * double(render.size() - 1));
+        std::nth_element(render.begin(), at, render.end());
+        return *at;
     }
 };
 
@@ -745,12 +754,12 @@ int WindowRun::Run() {
         const double n = double(stats.frames);
         std::fprintf(stderr,
                      "window: %ld frames; game CPU %.3f ms/frame (max %.3f); "
-                     "render %.2f ms/frame (max %.2f, UI layout and draw lists %.2f); "
-                     "draw calls %.1f/frame (scene %.1f, UI %.1f, max %d), instances %.1f/frame%s\n",
-                     stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n, stats.renderMax,
-                     stats.uiMs / n, double(stats.drawCalls + stats.uiDrawCalls) / n,
-                     double(stats.drawCalls) / n, double(stats.uiDrawCalls) / n, stats.drawCallsMax,
-                     double(stats.instances) / n,
+                     "render %.2f ms/frame (median %.2f, 95th percentile %.2f, max %.2f, UI layout and draw "
+                     "lists %.2f); draw calls %.1f/frame (scene %.1f, UI %.1f, max %d), instances %.1f/frame%s\n",
+                     stats.frames, stats.gameCpuMs / n, stats.gameCpuMax, stats.renderMs / n,
+                     stats.RenderPercentile(0.5), stats.RenderPercentile(0.95), stats.renderMax, stats.uiMs / n,
+                     double(stats.drawCalls + stats.uiDrawCalls) / n, double(stats.drawCalls) / n,
+                     double(stats.uiDrawCalls) / n, stats.drawCallsMax, double(stats.instances) / n,
                      renderer->drawPath() == DrawPath::PerItem ? " (per item)" : "");
     }
     return quit && screenshot ? 1 : 0;
