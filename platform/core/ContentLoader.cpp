@@ -233,7 +233,7 @@ struct ContentLoader::Impl {
         }
         // A misspelt member inside a component would silently keep its default.
         static const std::map<std::string, std::set<std::string>> kComponentMembers{
-            {"mesh", {"kind", "material", "tint", "comment"}},
+            {"mesh", {"kind", "material", "tint", "play", "shadow", "comment"}},
             {"rigidbody",
              {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}},
             {"collider", {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"}},
@@ -242,7 +242,7 @@ struct ContentLoader::Impl {
               "image", "onClick", "comment"}},
             {"animator", {"bools", "floats", "clips", "comment"}},
             {"audio", {"clip", "volume", "loop", "playOnAwake", "comment"}},
-            {"camera", {"fov", "comment"}},
+            {"camera", {"fov", "focus", "pullBack", "lensShift", "fog", "comment"}},
             {"light", {"intensity", "color", "comment"}},
             {"cloth", {"comment"}},
         };
@@ -261,8 +261,7 @@ struct ContentLoader::Impl {
         if (part.count("ui")) Ui(*part["ui"], o, doc, path);
         if (part.count("animator")) Anim(*part["animator"], o, doc, path);
         if (part.count("audio")) Audio(*part["audio"], o, doc, path);
-        if (part.count("camera"))
-            o->Add<Camera>().fieldOfView = Value(*part["camera"], "fov", 60.0f, doc, path, "camera.");
+        if (part.count("camera")) CameraOf(*part["camera"], o, doc, path);
         if (part.count("light")) {
             const json& j = *part["light"];
             auto& l = o->Add<Light>();
@@ -311,6 +310,52 @@ struct ContentLoader::Impl {
         if (std::string material; Read(j, "material", material, doc, path, "mesh."))
             m.material = MaterialNamed(material, doc, path);
         if (j.contains("tint")) m.tint = ColorOf(j["tint"], doc, path);
+        Read(j, "shadow", m.shadow, doc, path, "mesh.");
+        if (const json* p = Object(j, "play", doc, path, "mesh.")) Play(*p, m.play, doc, path);
+    }
+
+    void Play(const json& p, MeshPlay& play, std::size_t doc, const std::string& path) {
+        static const std::set<std::string> members{"time", "delay", "scale", "alpha"};
+        for (auto it = p.begin(); it != p.end(); ++it)
+            if (!members.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\" of mesh.play");
+        Read(p, "time", play.time, doc, path, "mesh.play.");
+        Read(p, "delay", play.delay, doc, path, "mesh.play.");
+        float v[2];
+        if (p.contains("scale")) {
+            if (ReadVec(p["scale"], v, 2)) {
+                play.scaleFrom = v[0];
+                play.scaleTo = v[1];
+            } else {
+                Error(doc, path, "mesh.play.scale must be [from, to]");
+            }
+        }
+        if (p.contains("alpha")) {
+            if (ReadVec(p["alpha"], v, 2)) {
+                play.alphaFrom = v[0];
+                play.alphaTo = v[1];
+            } else {
+                Error(doc, path, "mesh.play.alpha must be [from, to]");
+            }
+        }
+        if (play.time <= 0) Error(doc, path, "mesh.play needs a time above 0");
+    }
+
+    void CameraOf(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
+        auto& c = o->Add<Camera>();
+        const std::string at = "camera.";
+        Read(j, "fov", c.fieldOfView, doc, path, at);
+        Read(j, "focus", c.focus, doc, path, at);
+        Read(j, "pullBack", c.pullBack, doc, path, at);
+        Read(j, "lensShift", c.lensShift, doc, path, at);
+        float v[2];
+        if (j.contains("fog")) {
+            if (ReadVec(j["fog"], v, 2) && v[1] > v[0]) {
+                c.fogStart = v[0];
+                c.fogEnd = v[1];
+            } else {
+                Error(doc, path, "camera.fog must be [start, end] with end > start");
+            }
+        }
     }
 
     void Body(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
@@ -825,6 +870,7 @@ void ContentLoader::Build(Impl& impl) {
                 }
                 Material* m = scene_.material(it.key());
                 m->shader = impl.Value(it.value(), "shader", "lit", d, where);
+                m->cutByHoles = impl.Value(it.value(), "cutByHoles", false, d, where);
                 if (const json* colors = impl.Object(it.value(), "colors", d, where))
                     for (auto c = colors->begin(); c != colors->end(); ++c)
                         m->SetColor(c.key(), impl.ColorOf(c.value(), d, where));

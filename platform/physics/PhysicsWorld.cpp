@@ -650,6 +650,31 @@ std::vector<GameObject*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, 
     return out;
 }
 
+std::optional<float> PhysicsWorld::GroundBelow(Vec3 from, float maxDrop, const GameObject* ignore) const {
+    impl_->Flush();
+    struct Solid : btCollisionWorld::ClosestRayResultCallback {
+        const GameObject* skip;
+        Solid(const btVector3& a, const btVector3& b, const GameObject* s)
+            : ClosestRayResultCallback(a, b), skip(s) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+            if (auto* b = static_cast<const PhysicsBody*>(co->getUserPointer()))
+                for (const GameObject* p = skip; p; p = p->parent())
+                    if (b->obj == p) return false;
+            return ClosestRayResultCallback::needsCollision(proxy);
+        }
+    };
+    btVector3 a = ToBt(from), b = ToBt(from - Vec3(0, std::max(maxDrop, 0.0f), 0));
+    Solid cb(a, b, ignore);
+    // Seen as a moving body would see them: statics accept only those.
+    cb.m_collisionFilterGroup = kGroupDynamic;
+    cb.m_collisionFilterMask = kGroupAll;
+    impl_->world.rayTest(a, b, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return cb.m_hitPointWorld.y();
+}
+
 int PhysicsWorld::bodyCount() const {
     impl_->Flush();
     return static_cast<int>(impl_->bodies.size());

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fx {
@@ -32,6 +33,10 @@ class PhysicsWorld : public PhysicsBackend {
     /// Objects whose collider overlaps the sphere, each once, in creation order; triggers are
     /// included unless `includeTriggers` is false.
     std::vector<GameObject*> OverlapSphere(Vec3 center, float radius, bool includeTriggers = true) const;
+    /// Height of the first solid (not trigger) collider straight below `from`, within `maxDrop`,
+    /// skipping the colliders of `ignore` and its ancestors; none when nothing is there (over a gap, in
+    /// flight).
+    std::optional<float> GroundBelow(Vec3 from, float maxDrop, const GameObject* ignore = nullptr) const;
     /// Number of bodies in the world (objects with a Collider or a Rigidbody that are active).
     int bodyCount() const;
     /// Calls `fn` for every collider in creation order with its world transform (rotation and

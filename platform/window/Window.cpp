@@ -34,8 +34,8 @@
 #include <memory>
 #include <sstream>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace fx {
 
@@ -255,6 +255,7 @@ bool WindowRun::Open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8); // the holes in the track's floor
     window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
@@ -681,7 +682,7 @@ int WindowRun::Run() {
         ImDrawList* list = ImGui::GetBackgroundDrawList();
         list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
         double u0 = ThreadCpuMs();
-        painter.Draw(sc, list, Vec2(float(vp.x), top));
+        painter.Draw(sc, list, Vec2(float(vp.x), top), &renderer->viewProj());
         double uiMs = ThreadCpuMs() - u0;
         list->PopClipRect();
         DrawAdPanel(host.ads(), painter, vp, top);
@@ -692,7 +693,8 @@ int WindowRun::Run() {
 
         const bool lastShot = screenshot && frame + 1 >= std::uint64_t(opts.frames);
         double shotMs = 0; // reading back and encoding the picture is not drawing
-        const bool seriesShot = screenshot && opts.shotEvery > 0 && frame % std::uint64_t(opts.shotEvery) == 0;
+        const bool seriesShot =
+            screenshot && opts.shotEvery > 0 && frame % std::uint64_t(opts.shotEvery) == 0;
         if (lastShot || seriesShot) {
             auto s0 = Clock::now();
             std::string path = opts.screenshotPath;

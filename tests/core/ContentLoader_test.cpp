@@ -112,6 +112,35 @@ TEST_F(ContentLoaderTest, BuildsTemplatesNestedCopiesAndSceneWithReferences) {
     EXPECT_FALSE(Click(scene, Vec2(5, 5)));
 }
 
+TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsAndTheCameraView) {
+    Scene s;
+    ContentLoader l(s);
+    l.AddDocument(R"({"objects": [
+        {"name": "burst", "mesh": {"kind": "ring", "shadow": 1.5,
+                                   "play": {"time": 0.6, "delay": 0.1, "scale": [0.4, 1.8], "alpha": [1, 0]}}},
+        {"name": "still", "mesh": {"kind": "box"}},
+        {"name": "eye", "camera": {"fov": 50, "focus": "Runner", "pullBack": 3, "lensShift": 0.06, "fog": [40, 120]}}
+    ]})",
+                  "view.json");
+    ASSERT_TRUE(l.Finish()) << l.ErrorText();
+    const MeshRenderer* burst = s.Find("burst")->Get<MeshRenderer>();
+    EXPECT_EQ(burst->mesh, MeshKind::Ring);
+    EXPECT_FLOAT_EQ(burst->shadow, 1.5f);
+    EXPECT_TRUE(burst->play.active());
+    EXPECT_FLOAT_EQ(burst->play.delay, 0.1f);
+    EXPECT_FLOAT_EQ(burst->play.scaleFrom, 0.4f);
+    EXPECT_FLOAT_EQ(burst->play.scaleTo, 1.8f);
+    EXPECT_FLOAT_EQ(burst->play.alphaTo, 0.0f);
+    EXPECT_FALSE(s.Find("still")->Get<MeshRenderer>()->play.active());
+    const Camera* eye = s.Find("eye")->Get<Camera>();
+    EXPECT_FLOAT_EQ(eye->fieldOfView, 50.0f);
+    EXPECT_EQ(eye->focus, "Runner");
+    EXPECT_FLOAT_EQ(eye->pullBack, 3.0f);
+    EXPECT_FLOAT_EQ(eye->lensShift, 0.06f);
+    EXPECT_FLOAT_EQ(eye->fogStart, 40.0f);
+    EXPECT_FLOAT_EQ(eye->fogEnd, 120.0f);
+}
+
 TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
     struct Case {
         const char* json;
@@ -131,6 +160,13 @@ TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
         {R"({"objects": [{"name": "a", "rigidbody": {"useGravty": false}}]})",
          "unknown member \"useGravty\" of rigidbody"},
         {R"({"objects": [ {"name": "a",, ]})", "not valid JSON"},
+        {R"({"objects": [{"name": "a", "mesh": {"kind": "none", "play": {"time": 0.5, "fade": [1, 0]}}}]})",
+         "unknown member \"fade\" of mesh.play"},
+        {R"({"objects": [{"name": "a", "mesh": {"kind": "none", "play": {"scale": [0.5, 1]}}}]})",
+         "mesh.play needs a time above 0"},
+        {R"({"objects": [{"name": "a", "mesh": {"kind": "none", "play": {"time": 1, "alpha": [1]}}}]})",
+         "mesh.play.alpha must be [from, to]"},
+        {R"({"objects": [{"name": "a", "camera": {"fog": [80, 20]}}]})", "camera.fog must be [start, end]"},
     };
     for (const Case& c : cases) {
         Scene s;

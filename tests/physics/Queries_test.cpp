@@ -92,4 +92,36 @@ TEST(PhysicsQueries, ColliderFollowsTheScale) {
     EXPECT_EQ(shapes, 1);
 }
 
+// What a shadow is cast on: the first solid top straight below, never a trigger, a gap or the
+// object itself (or its parents).
+TEST(PhysicsGroundBelowTest, FindsTheSolidTopBelowSkippingTriggersGapsAndItself) {
+    TestWorld w;
+    w.Box("floor", Vec3(0, -0.5f, 0), Vec3(10, 1, 10), false, Body::Static); // top at 0
+    w.Box("ledge", Vec3(0, 1.0f, 20), Vec3(4, 1, 4), false, Body::Static);   // top at 1.5, over a gap
+    w.Box("zone", Vec3(0, 1.0f, 0), Vec3(2, 2, 2), true, Body::Static);      // a trigger above the floor
+    GameObject* body = w.Box("body", Vec3(3, 2, 0), Vec3(1), false, Body::Kinematic); // a solid runner
+    GameObject* part = w.scene.CreateObject("part", body);
+    struct Case {
+        const char* what;
+        Vec3 from;
+        float drop;
+        const GameObject* ignore;
+        std::optional<float> want;
+    };
+    const Case cases[] = {
+        {"through the trigger to the floor", Vec3(0, 3, 0), 8, nullptr, 0.0f},
+        {"on the ledge", Vec3(0.5f, 4, 20), 8, nullptr, 1.5f},
+        {"over the gap", Vec3(0, 4, 10), 8, nullptr, std::nullopt},
+        {"too far below", Vec3(0, 9, 0), 8, nullptr, std::nullopt},
+        {"the body itself", Vec3(3, 3, 0), 8, nullptr, 2.5f},
+        {"through the body it belongs to", Vec3(3, 3, 0), 8, part, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto got = w.world->GroundBelow(c.from, c.drop, c.ignore);
+        ASSERT_EQ(got.has_value(), c.want.has_value());
+        if (got) EXPECT_NEAR(*got, *c.want, 1e-3f);
+    }
+}
+
 } // namespace

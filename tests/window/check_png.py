@@ -10,6 +10,10 @@ layout for the checks to pass.
   check_png.py running  SHOT BASELINE DUMP      the run started: progress bar shown, scene moved
   check_png.py tap-point DUMP BUTTON            prints "x y": a point beside BUTTON on no UI target
   check_png.py fixture  SHOT                    the renderer's fixed scene (tests/window/fixture)
+  check_png.py run-frames PREFIX DUMPS CONTENT  a bot's run shot every few frames (PREFIX-NNNNN.png)
+                                                against the simulator's dumps of the same frames:
+                                                the runner's head in every running frame, no flat
+                                                slab of the pickup effect's colour
 """
 import glob
 import json
@@ -283,6 +287,64 @@ def cmd_fixture(shot):
     check(spread >= 80, f"both water colours show in its wave pattern (green {min(greens or [0])}..{max(greens or [0])})")
 
 
+def content_colour(content_dir, material):
+    for f in sorted(glob.glob(os.path.join(content_dir, "**", "*.json"), recursive=True)):
+        with open(f) as fh:
+            doc = json.load(fh)
+        m = doc.get("materials", {}).get(material) if isinstance(doc, dict) else None
+        if m:
+            return tuple(m["colors"]["_Color"][:3])
+    raise ValueError(f"no material {material} in {content_dir}")
+
+
+def cmd_run_frames(prefix, dumps_path, content_dir):
+    skin = content_colour(content_dir, "skinMaterial")
+    heal = content_colour(content_dir, "healMaterial")
+    states = {}
+    with open(dumps_path) as fh:
+        for line in fh:
+            d = json.loads(line)
+            ch, gs = d["MyCharacterController"], d["GameSetup"]
+            states[d["frame"]] = gs["gameStarted"] and not gs["gameDied"] and not (
+                ch["force"] or ch["jump"] or ch["droppingDown"] or ch["saveTheGirl"])
+    shots = sorted(glob.glob(prefix + "-*.png"))
+    checked = 0
+    no_head, slabs = [], []
+    most_heal = 0
+    for shot in shots:
+        frame = int(shot[len(prefix) + 1:-4])
+        # The shot of frame index k is taken after k + 1 frames; the dump after k frames is as good.
+        if not states.get(frame) and not states.get(frame + 1):
+            continue
+        img = read_png(shot)
+        checked += 1
+        # The middle of the screen, where the runner runs (not the HUD bands).
+        middle = (0, img.height // 5, img.width, img.height * 3 // 5)
+        _, head = share(img.pixels(middle, step=2), lambda p: same_hue(p, skin, 0.5, 1.2, 0.03))
+        if head < 40:
+            no_head.append(f"{os.path.basename(shot)} ({head})")
+        # The pickup effect: a ring (hollow: its pixels fill little of the box around them) or a few
+        # sparks, never a slab.
+        xs, ys = [], []
+        for y in range(0, img.height, 2):
+            for x in range(0, img.width, 2):
+                if near(img.px(x, y), heal, 30):
+                    xs.append(x)
+                    ys.append(y)
+        green = len(xs)
+        if green >= 200:
+            box = (max(xs) - min(xs) + 2) * (max(ys) - min(ys) + 2) / 4
+            fill = green / box
+            most_heal = max(most_heal, fill)
+            if fill > 0.48:
+                slabs.append(f"{os.path.basename(shot)} ({green * 4} px, {100 * fill:.0f} % of their box)")
+    check(checked >= 10, f"{checked} running frames shot")
+    check(not no_head, "the runner's head shows in every running frame" +
+          (f"; not in {', '.join(no_head)}" if no_head else ""))
+    check(not slabs, f"no flat slab of the pickup colour (it fills at most {100 * most_heal:.0f} % of its box)" +
+          (f"; slabs in {', '.join(slabs)}" if slabs else ""))
+
+
 def cmd_tap_point(dump_path, button):
     dump = load_dump(dump_path)
     r = ui_rect(dump, button)
@@ -298,7 +360,8 @@ def cmd_tap_point(dump_path, button):
 
 def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
-            "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1)}
+            "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1),
+            "run-frames": (cmd_run_frames, 3)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 namespace fx {
 
@@ -31,6 +32,10 @@ namespace {
 
 // Per vertex: position and normal. Per instance (divisor 1): the world matrix (locations 2-5),
 // the normal matrix (6-8), the colour and the second colour (water's shallow one) (9, 10).
+// Light is worked out per vertex (flat-faced boxes and coarse round primitives; a software
+// rasteriser pays for every instruction per fragment): Lambert from the directional light plus
+// ambient light from a sky-tinted dome above and a darker ground below, so the tops and sides of
+// boxes part; then a haze towards the sky's colour with distance from the eye.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -39,44 +44,52 @@ layout(location = 6) in mat3 iNormalMat;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iColor2;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec2 uFog;
 out vec3 vWorld;
+out vec3 vLight;
+out float vFog;
 flat out vec4 vColor;
 flat out vec4 vColor2;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = iNormalMat * aNormal;
+    vec3 n = normalize(iNormalMat * aNormal);
+    float d = max(dot(n, -uLightDir), 0.0);
+    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + (1.0 - uAmbient) * d * uLightColor;
+    vFog = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
     vColor = iColor;
     vColor2 = iColor2;
     gl_Position = uViewProj * world;
 }
 )";
 
-// uMode: 0 lit, 1 unlit (flat colour: lines, "unlit" and "sky" materials), 2 water.
+// uMode: 0 lit, 1 unlit (flat colour: lines, shadows, "unlit" and "sky" materials), 2 water.
 const char* kMeshFs = R"(
-in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vLight;
+in float vFog;
 flat in vec4 vColor;
 flat in vec4 vColor2;
 uniform int uMode;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform float uAmbient;
+uniform vec3 uFogColor;
 uniform float uTime;
 out vec4 frag;
 void main() {
-    if (uMode == 1) { frag = vColor; return; }
-    vec3 base = vColor.rgb;
+    vec3 c = vColor.rgb;
     if (uMode == 2) {
         // Two crossing slow waves pick between the deep and the shallow colour.
         float w = sin(vWorld.x * 0.9 + uTime * 1.4) * sin(vWorld.z * 0.6 - uTime * 1.1)
                 + 0.5 * sin((vWorld.x + vWorld.z) * 1.7 + uTime * 2.3);
-        base = mix(vColor.rgb, vColor2.rgb, smoothstep(0.2, 1.1, w));
+        c = mix(vColor.rgb, vColor2.rgb, smoothstep(0.2, 1.1, w));
     }
-    vec3 n = normalize(vNormal);
-    float d = max(dot(n, -uLightDir), 0.0);
-    frag = vec4(base * (uAmbient + (1.0 - uAmbient) * d * uLightColor), vColor.a);
+    if (uMode != 1) c *= vLight;
+    frag = vec4(mix(c, uFogColor, vFog), vColor.a);
 }
 )";
 
@@ -199,7 +212,7 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 struct GlRenderer::Impl {
     GLuint meshProg = 0, skyProg = 0, skyVao = 0;
     GLint uViewProj = -1, uMode = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uSky = -1,
-          uSkyTop = -1;
+          uSkyTop = -1, uSkyAmbient = -1, uGroundAmbient = -1, uEye = -1, uFogColor = -1, uFog = -1;
     // By MeshId: every primitive kind in full and in low detail.
     std::vector<GpuMesh> meshes;
     GpuMesh wireBox, wireSphere;
@@ -210,19 +223,46 @@ struct GlRenderer::Impl {
     RenderStats stats;
     DrawPath path = DrawPath::Instanced;
     bool warnedNoCamera = false;
+    Mat4 lastViewProj{1};
+    std::size_t shadowMesh = 0; // index in `meshes` of the shadows' disc
+
+    // Effects playing (MeshPlay): when each was first seen shown, by object id, and this frame's
+    // scale correction (world space, for its subtree) and opacity.
+    struct Playing {
+        Mat4 correction;
+        float alpha;
+    };
+    std::unordered_map<std::uint64_t, double> shownSince, shownSinceNext;
+    std::unordered_map<const GameObject*, Playing> playing;
+
+    // The effect scale and opacity of `o` from the effects on it and its ancestors.
+    void ApplyPlaying(const GameObject& o, Mat4& world, float& alpha) const {
+        for (const GameObject* p = &o; p; p = p->parent()) {
+            auto it = playing.find(p);
+            if (it == playing.end()) continue;
+            world = it->second.correction * world;
+            alpha *= it->second.alpha;
+        }
+    }
 
     /// One draw call: a range of `ordered`.
     struct Batch {
         const GpuMesh* mesh;
-        int mode;
+        int mode; // the shader's mode, plus kCutByHoles
         bool mirrored;
         bool cull; // front faces only
         std::uint32_t first, count;
     };
+    // Added to a draw item's mode: not drawn where a hole was marked in the stencil (so such items
+    // batch apart from the others).
+    static constexpr int kCutByHoles = 4;
+    bool holesMarked = false; // this frame's holes are in the stencil
+    int stencilMode = -1;     // the stencil test last set: 0 off, 1 cut by holes
     std::vector<DrawItem> items;
     std::vector<DrawBatch> planned;
     std::vector<std::uint32_t> order;
     std::vector<Instance> instances, ordered; // as collected; in drawing order
+    std::vector<std::pair<std::size_t, Instance>> holeInstances; // mesh and copy of each hole
     std::vector<Batch> batches;
 
     static std::size_t MeshId(MeshKind kind, MeshDetail detail) {
@@ -318,9 +358,17 @@ struct GlRenderer::Impl {
     }
 
     void Draw(const Batch& b, int& currentMode) {
-        if (b.mode != currentMode) {
-            glUniform1i(uMode, b.mode);
-            currentMode = b.mode;
+        const int shaderMode = b.mode & (kCutByHoles - 1);
+        if (shaderMode != currentMode) {
+            glUniform1i(uMode, shaderMode);
+            currentMode = shaderMode;
+        }
+        if (holesMarked) {
+            const int cut = (b.mode & kCutByHoles) ? 1 : 0;
+            if (cut != stencilMode) {
+                glStencilFunc(cut ? GL_EQUAL : GL_ALWAYS, 0, 0xFF);
+                stencilMode = cut;
+            }
         }
         if (b.cull) {
             glEnable(GL_CULL_FACE);
@@ -370,9 +418,14 @@ bool GlRenderer::Init(std::string& error) {
     m.uTime = glGetUniformLocation(m.meshProg, "uTime");
     m.uSky = glGetUniformLocation(m.skyProg, "uSky");
     m.uSkyTop = glGetUniformLocation(m.skyProg, "uTop");
+    m.uSkyAmbient = glGetUniformLocation(m.meshProg, "uSkyAmbient");
+    m.uGroundAmbient = glGetUniformLocation(m.meshProg, "uGroundAmbient");
+    m.uEye = glGetUniformLocation(m.meshProg, "uEye");
+    m.uFogColor = glGetUniformLocation(m.meshProg, "uFogColor");
+    m.uFog = glGetUniformLocation(m.meshProg, "uFog");
     glGenBuffers(1, &m.instanceVbo);
-    const MeshKind kinds[] = {MeshKind::Box,     MeshKind::Sphere, MeshKind::Cylinder,
-                              MeshKind::Capsule, MeshKind::Plane,  MeshKind::Cone};
+    const MeshKind kinds[] = {MeshKind::Box,   MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule,
+                              MeshKind::Plane, MeshKind::Cone,   MeshKind::Ring};
     for (MeshKind k : kinds)
         m.meshes.resize(std::max(m.meshes.size(), Impl::MeshId(k, MeshDetail::Low) + 1));
     for (MeshKind k : kinds)
@@ -381,6 +434,8 @@ bool GlRenderer::Init(std::string& error) {
             g = m.Upload(MakePrimitive(k, detail));
             g.closed = k != MeshKind::Plane;
         }
+    m.shadowMesh = m.meshes.size();
+    m.meshes.push_back(m.Upload(MakeShadowDisc()));
     m.wireBox = m.UploadLines(WireBoxLines());
     m.wireSphere = m.UploadLines(WireSphereLines());
     glGenVertexArrays(1, &m.skyVao);
@@ -389,6 +444,10 @@ bool GlRenderer::Init(std::string& error) {
 
 const RenderStats& GlRenderer::stats() const {
     return impl_->stats;
+}
+
+const Mat4& GlRenderer::viewProj() const {
+    return impl_->lastViewProj;
 }
 
 void GlRenderer::SetDrawPath(DrawPath path) {
@@ -442,17 +501,28 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         m.warnedNoCamera = true;
         LogWarning("render: no MainCamera in the scene, drawing from a default view");
     }
+    // The view is about the focus object (the runner): the eye draws back along the view as it grows.
+    GameObject* focus = cam->focus.empty() ? nullptr : scene.Find(cam->focus);
+    if (focus && !focus->activeInHierarchy()) focus = nullptr;
+    Vec3 camForward = camRot * kForward;
+    if (focus && cam->pullBack > 0)
+        camPos -= camForward * (cam->pullBack * std::max(0.0f, std::abs(focus->lossyScale().y) - 1.0f));
     // The scene is left-handed (the camera looks along +z); GL's eye space looks along -z, so z is
     // flipped between the two. x stays, so -x is on the left of the screen.
     Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(camRot);
     Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
     float aspect = vp.height > 0 ? float(vp.width) / float(vp.height) : 1.0f;
     float nearClip = std::max(cam->nearClip, 0.01f), farClip = std::max(cam->farClip, nearClip + 1.0f);
+    // Beyond the end of the haze everything has the haze's colour: nothing there is drawn.
+    const bool fog = cam->fogEnd > cam->fogStart;
+    if (fog) farClip = std::clamp(cam->fogEnd + 2.0f, nearClip + 1.0f, farClip);
     Mat4 proj =
         glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
+    // Off-centre lens: normalised y moves by twice the share of the screen's height (it spans -1..1).
+    proj[2][1] += 2.0f * cam->lensShift;
     Mat4 viewProj = proj * view;
+    m.lastViewProj = viewProj;
     auto planes = FrustumPlanes(viewProj);
-    Vec3 camForward = camRot * kForward;
     // Pixels per unit of size at unit distance along the view: a copy whose bounding sphere is
     // smaller on screen than kLowDetailPixels in radius is drawn with the low-detail mesh.
     const float pixelsPerUnit = proj[1][1] * float(vp.height) * 0.5f;
@@ -469,14 +539,49 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         }
 
     m.motion.Collect(objects);
+    // Effects: age from the first frame each was shown; an effect hidden and shown again restarts.
+    m.playing.clear();
+    m.shownSinceNext.clear();
+    const double now = scene.time();
+    for (GameObject* o : objects) {
+        const MeshRenderer* mr = o->Get<MeshRenderer>();
+        if (!mr || !mr->play.active() || !mr->enabled || !o->activeInHierarchy()) continue;
+        auto seen = m.shownSince.find(o->id());
+        double since = seen == m.shownSince.end() ? now : seen->second;
+        m.shownSinceNext.emplace(o->id(), since);
+        const MeshPlay& p = mr->play;
+        float t = std::clamp(float(now - since - double(p.delay)) / p.time, 0.0f, 1.0f);
+        bool waiting = now - since < double(p.delay);
+        float e = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); // ease-out cubic
+        float k = p.scaleFrom + (p.scaleTo - p.scaleFrom) * e;
+        const Mat4& w = o->localToWorld();
+        Impl::Playing pl{w * glm::scale(Mat4(1), Vec3(k)) * glm::inverse(w),
+                         waiting ? 0.0f : p.alphaFrom + (p.alphaTo - p.alphaFrom) * t};
+        m.playing.emplace(o, pl);
+    }
+    m.shownSince.swap(m.shownSinceNext);
+
+    // Whatever stands between the eye and the focus fades out (small things only: the track, the
+    // water and the walls along it stay), so the runner and the road ahead stay in view.
+    const float focusDepth = focus ? glm::dot(focus->position() - camPos, camForward) : 0.0f;
+    auto inFocus = [focus](const GameObject* o) {
+        for (; o; o = o->parent())
+            if (o == focus) return true;
+        return false;
+    };
+
     m.items.clear();
     m.instances.clear();
+    m.holeInstances.clear();
     for (GameObject* o : objects) {
         const MeshRenderer* mr = o->Get<MeshRenderer>();
         if (!mr || !mr->enabled || mr->mesh == MeshKind::None || !o->activeInHierarchy()) continue;
         std::size_t id = Impl::MeshId(mr->mesh, MeshDetail::Full);
         if (id >= m.meshes.size() || !m.meshes[id].vao) continue;
         Mat4 world = m.motion.WorldOf(*o);
+        float alpha = 1.0f;
+        if (!m.playing.empty()) m.ApplyPlaying(*o, world, alpha);
+        if (alpha <= 0.01f) continue;
         Vec3 centre(world[3]);
         float scale =
             std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
@@ -489,6 +594,10 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         const Material* mat = mr->material;
         Vec4 color(1), color2(1);
         int mode = 0;
+        if (mat && mat->shader == "hole") {
+            m.holeInstances.push_back({id, MakeInstance(world, Vec4(1), Vec4(1))});
+            continue;
+        }
         if (mat && mat->shader == "water") {
             mode = 2;
             color = ToVec4(mat->GetColor("_WaterColor")) * tint;
@@ -497,8 +606,16 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
             color = (mat ? ToVec4(mat->GetColor("_Color")) : Vec4(0.8f, 0.8f, 0.8f, 1)) * tint;
             if (mat && (mat->shader == "unlit" || mat->shader == "sky")) mode = 1;
         }
-        if (color.a <= 0.0f) continue;
         const float depth = glm::dot(centre - camPos, camForward);
+        if (focus && depth < focusDepth - 0.6f && radius < 4.5f && mode != 2 && !inFocus(o)) {
+            // Not drawn in the nearer half, a ghost beyond, almost whole beside the runner.
+            float f = std::clamp((depth - 1.0f) / std::max(focusDepth - 1.6f, 0.5f), 0.0f, 1.0f);
+            if (f < 0.45f) continue;
+            alpha *= 0.15f + 0.85f * f * f;
+        }
+        color.a *= alpha;
+        if (color.a <= 0.01f) continue;
+        if (mat && mat->cutByHoles) mode += Impl::kCutByHoles;
         if (instanced && depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)
             id = Impl::MeshId(mr->mesh, MeshDetail::Low);
         DrawItem it;
@@ -510,6 +627,38 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         it.instance = std::uint32_t(m.instances.size());
         m.items.push_back(it);
         m.instances.push_back(MakeInstance(world, color, color2));
+    }
+
+    // Soft round shadows on the solid ground straight below (none over a gap or the water); they
+    // grow fainter and wider as the object rises.
+    if (PhysicsWorld* pw = PhysicsOf(scene)) {
+        for (GameObject* o : objects) {
+            const MeshRenderer* mr = o->Get<MeshRenderer>();
+            if (!mr || mr->shadow <= 0 || !mr->enabled || !o->activeInHierarchy()) continue;
+            Mat4 w = m.motion.WorldOf(*o);
+            float alpha = 1.0f;
+            if (!m.playing.empty()) m.ApplyPlaying(*o, w, alpha);
+            Vec3 p(w[3]);
+            float size = mr->shadow * glm::length(Vec3(w[0]));
+            const float depth = glm::dot(p - camPos, camForward);
+            if (alpha <= 0.01f || depth > 60.0f || !SphereVisible(planes, p, size + 6.0f)) continue;
+            auto ground = pw->GroundBelow(p + Vec3(0, 0.3f, 0), 8.0f, o);
+            if (!ground) continue;
+            float h = std::max(p.y - *ground, 0.0f);
+            float a = 0.34f * alpha * std::clamp(1.0f - h / 6.0f, 0.0f, 1.0f);
+            if (a <= 0.01f) continue;
+            float d = size * (1.0f + 0.08f * h);
+            Vec3 at(p.x, *ground + 0.025f, p.z);
+            DrawItem it;
+            it.mesh = int(m.shadowMesh);
+            it.mode = 1 + Impl::kCutByHoles;
+            it.transparent = true;
+            it.depth = glm::dot(at - camPos, camForward);
+            it.instance = std::uint32_t(m.instances.size());
+            m.items.push_back(it);
+            m.instances.push_back(MakeInstance(glm::translate(Mat4(1), at) * glm::scale(Mat4(1), Vec3(d, 1, d)),
+                                               Vec4(0.06f, 0.07f, 0.16f, a), Vec4(1)));
+        }
     }
     m.stats.drawn = int(m.items.size());
 
@@ -529,6 +678,12 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         if (!b.transparent) ++opaqueBatches;
     }
     const std::size_t meshBatches = m.batches.size();
+    // The holes: drawn first, into the stencil only.
+    std::vector<Impl::Batch> holeBatches;
+    for (const auto& [id, inst] : m.holeInstances) {
+        holeBatches.push_back({&m.meshes[id], 1, false, false, std::uint32_t(m.ordered.size()), 1});
+        m.ordered.push_back(inst);
+    }
 
     // The physics shapes of the debug overlay: two more batches of unlit lines.
     if (physicsShapes) {
@@ -557,7 +712,18 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glUniformMatrix4fv(m.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(m.uLightDir, 1, glm::value_ptr(lightDir));
     glUniform3fv(m.uLightColor, 1, glm::value_ptr(lightColor));
-    glUniform1f(m.uAmbient, 0.55f);
+    const float ambient = 0.55f;
+    glUniform1f(m.uAmbient, ambient);
+    // From above the sky's own tint, a little brighter than plain ambient; from below a dimmer
+    // bounce off the ground, so the tops and sides of boxes part.
+    const Vec3 skyAmbient = glm::mix(Vec3(1), Vec3(sky), 0.45f) * (ambient * 1.12f);
+    const Vec3 groundAmbient = Vec3(0.98f, 0.94f, 0.9f) * (ambient * 0.72f);
+    glUniform3fv(m.uSkyAmbient, 1, glm::value_ptr(skyAmbient));
+    glUniform3fv(m.uGroundAmbient, 1, glm::value_ptr(groundAmbient));
+    glUniform3fv(m.uEye, 1, glm::value_ptr(camPos));
+    const Vec3 fogColor = glm::mix(Vec3(sky), Vec3(1), 0.35f);
+    glUniform3fv(m.uFogColor, 1, glm::value_ptr(fogColor));
+    glUniform2f(m.uFog, fog ? cam->fogStart : 0.0f, fog ? cam->fogEnd : 0.0f);
     glUniform1f(m.uTime, float(scene.time()));
 
     // Sky: behind everything. The instanced path draws it after the opaque meshes, on the pixels
@@ -578,6 +744,30 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     };
     if (!instanced) drawSky();
     int mode = -1;
+    // Holes take their shape out of the floors cut by them: the water below shows through.
+    m.holesMarked = !holeBatches.empty();
+    if (m.holesMarked) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        m.stencilMode = -1;
+        m.holesMarked = false; // the holes themselves are not cut
+        for (const Impl::Batch& b : holeBatches)
+            m.Draw(b, mode);
+        m.holesMarked = true;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        m.stencilMode = 0;
+    }
     for (std::size_t i = 0; i < opaqueBatches; ++i)
         m.Draw(m.batches[i], mode);
     glDisable(GL_CULL_FACE);
@@ -593,8 +783,13 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);
+    if (m.holesMarked) {
+        glDisable(GL_STENCIL_TEST);
+        m.holesMarked = false;
+    }
     if (m.batches.size() > meshBatches) {
         glDisable(GL_DEPTH_TEST);
+        glUniform2f(m.uFog, 0.0f, 0.0f);
         for (std::size_t i = meshBatches; i < m.batches.size(); ++i)
             m.Draw(m.batches[i], mode);
     }

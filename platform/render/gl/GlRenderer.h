@@ -1,10 +1,14 @@
 #pragma once
 // Draws a scene's meshes with OpenGL 3.3 core (and nothing beyond GL ES 3.0, so that WebGL 2 runs
 // the same code): the sky, every active object with an enabled mesh renderer (its material colour
-// times its tint, Lambert plus ambient light from the scene's directional light), water with its
-// two colours, procedural motion from the animators, and optionally the physics shapes as
-// wireframes. Copies of one mesh drawn in one mode are one instanced draw call, fed from a single
+// times its tint, Lambert from the scene's directional light plus ambient light from a sky-tinted
+// dome, hazed towards the sky with distance), water with its two colours, procedural motion from
+// the animators, effects growing and fading as they play, round shadows on the ground, holes in
+// the track's floor, the things between the camera and its focus faded out, and optionally the
+// physics shapes as wireframes. Copies of one mesh drawn in one mode are one instanced draw call, fed from a single
 // buffer of per-instance matrices and colours. Needs a current GL context; never writes the scene.
+#include "platform/core/Math.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +49,8 @@ class GlRenderer {
     void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
                 bool physicsShapes);
     const RenderStats& stats() const;
+    /// The view-projection of the last Render (for drawing UI anchored to scene objects).
+    const Mat4& viewProj() const;
     void SetDrawPath(DrawPath path);
     DrawPath drawPath() const;
 

@@ -98,6 +98,27 @@ void Disc(Builder& b, float y, float radius, Vec3 n, int segments) {
         b.Tri(c, c + 1 + std::uint32_t(s), c + 2 + std::uint32_t(s));
 }
 
+// A torus about y: the tube's centre line has radius `major`, the tube radius `minor`.
+void Torus(Builder& b, float major, float minor, int segments, int sides) {
+    std::uint32_t first = 0;
+    for (int s = 0; s <= segments; ++s) {
+        float ph = 2 * kPi * float(s) / float(segments);
+        Vec3 dir(std::cos(ph), 0, std::sin(ph));
+        for (int k = 0; k <= sides; ++k) {
+            float th = 2 * kPi * float(k) / float(sides);
+            Vec3 n = dir * std::cos(th) + Vec3(0, std::sin(th), 0);
+            auto i = b.Vertex(dir * major + n * minor, n);
+            if (s == 0 && k == 0) first = i;
+        }
+    }
+    const auto row = static_cast<std::uint32_t>(sides + 1);
+    for (int s = 0; s < segments; ++s)
+        for (int k = 0; k < sides; ++k) {
+            std::uint32_t a = first + std::uint32_t(s) * row + std::uint32_t(k);
+            b.Quad(a, a + 1, a + row + 1, a + row);
+        }
+}
+
 void Plane(Builder& b) {
     const Vec3 n(0, 1, 0);
     auto i0 = b.Vertex(Vec3(-5, 0, -5), n);
@@ -158,7 +179,16 @@ MeshData MakePrimitive(MeshKind kind, MeshDetail detail) {
         Tube(b, -0.5f, 0.5f, 0.5f, 0.0f, seg);
         Disc(b, -0.5f, 0.5f, Vec3(0, -1, 0), seg);
         break;
+    case MeshKind::Ring:
+        Torus(b, 0.45f, 0.05f, 2 * seg, 6);
+        break;
     }
+    return std::move(b.m);
+}
+
+MeshData MakeShadowDisc() {
+    Builder b;
+    Disc(b, 0, 0.5f, Vec3(0, 1, 0), 16);
     return std::move(b.m);
 }
 

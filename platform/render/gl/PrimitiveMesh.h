@@ -2,7 +2,8 @@
 // The primitive meshes the content draws with, made in code on the CPU (no GL here), in the
 // engine's left-handed object space. Sizes follow the usual engine conventions: box 1×1×1 centred,
 // sphere of diameter 1, cylinder and capsule 2 high and 1 wide, plane 10×10 in x/z facing +y,
-// cone 1 high (base at y = -0.5, tip at y = +0.5) and 1 wide.
+// cone 1 high (base at y = -0.5, tip at y = +0.5) and 1 wide, ring a flat torus in x/z of outer
+// diameter 1 whose tube is 0.1 thick.
 #include "platform/render/model/MeshRenderer.h"
 
 #include <cstdint>
@@ -24,6 +25,9 @@ enum class MeshDetail { Full, Low };
 
 /// The triangles of a primitive mesh; empty for MeshKind::None.
 MeshData MakePrimitive(MeshKind kind, MeshDetail detail = MeshDetail::Full);
+
+/// A flat disc of diameter 1 in x/z facing +y (the ground shadows).
+MeshData MakeShadowDisc();
 
 /// Line segments (pairs of points, xyz each) of a unit wireframe box (1×1×1 centred) and of a
 /// sphere of radius 1 (three great circles), for the debug overlay's physics shapes.

@@ -45,7 +45,8 @@ std::vector<const GameObject*> ThrowingParts(const GameObject& o) {
     return out;
 }
 
-// Descendants (three levels down) named like a leg, which swing while running.
+// Descendants (five levels down: legs may hang under the skeleton's bones) named like a leg,
+// which swing while running.
 void Legs(const GameObject& o, int depth, std::vector<const GameObject*>& out) {
     for (const GameObject* c : o.children()) {
         if (Lower(c->name()).rfind("leg", 0) == 0) out.push_back(c);
@@ -101,6 +102,12 @@ void ProceduralMotion::Collect(const std::vector<GameObject*>& objects) {
             body = body * Move(Vec3(0, 0.12f * std::abs(std::sin(t * kPi * 2.6f)), 0)) * RotX(6.0f);
             moved = true;
         }
+        if (a->GetBool("fail")) {
+            // Hangs its head: slumps forward, sinks a little and sways slowly from side to side.
+            body = body * Move(Vec3(0, -0.06f, 0)) * RotX(18.0f) *
+                   glm::rotate(Mat4(1), glm::radians(9.0f * std::sin(t * 2.2f)), Vec3(0, 0, 1));
+            moved = true;
+        }
         if (a->GetBool("jump")) {
             body = body * RotX(25.0f) * glm::scale(Mat4(1), Vec3(1.1f, 0.72f, 1.1f));
             moved = true;
@@ -117,7 +124,7 @@ void ProceduralMotion::Collect(const std::vector<GameObject*>& objects) {
         if (a->GetBool("run") || a->GetBool("started")) {
             // Legs swing about their hips, opposite to each other.
             std::vector<const GameObject*> legs;
-            Legs(*o, 2, legs);
+            Legs(*o, 4, legs);
             for (std::size_t i = 0; i < legs.size(); ++i) {
                 const GameObject& leg = *legs[i];
                 Vec3 hip = leg.position() + up * std::abs(leg.lossyScale().y);

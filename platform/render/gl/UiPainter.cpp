@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string_view>
 
 namespace fx {
@@ -83,7 +84,7 @@ ImFont* UiPainter::FontFor(float pixels) const {
     return fonts_.back();
 }
 
-void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
+void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* viewProj) {
     drawn_ = 0;
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
     // One layout pass for the whole canvas.
@@ -92,6 +93,24 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
         const UIElement* e = o->Get<UIElement>();
         if (!e || (!e->hasImage && !e->hasText)) continue;
         Vec4 r = le.rect;
+        // Hung under a scene object: laid out about the screen's centre, moved to that object's
+        // point on the screen and scaled by its world scale.
+        const GameObject* uiRoot = o;
+        while (uiRoot->parent() && uiRoot->parent()->Get<UIElement>())
+            uiRoot = uiRoot->parent();
+        const GameObject* anchor = uiRoot->parent();
+        float worldScale = 1.0f;
+        if (anchor) {
+            if (!viewProj) continue;
+            Vec4 clip = *viewProj * Vec4(anchor->position(), 1.0f);
+            if (clip.w <= 0.01f) continue;
+            Vec2 at((clip.x / clip.w * 0.5f + 0.5f) * scene.screenSize.x,
+                    (0.5f - clip.y / clip.w * 0.5f) * scene.screenSize.y);
+            worldScale = std::abs(anchor->lossyScale().y);
+            Vec2 centre = scene.screenSize * 0.5f;
+            r = Vec4(at.x + (r.x - centre.x) * worldScale, at.y + (r.y - centre.y) * worldScale,
+                     r.z * worldScale, r.w * worldScale);
+        }
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
         ImVec2 a(origin.x + r.x, origin.y + r.y), b(a.x + r.z, a.y + r.w);
         if (e->hasImage && e->image.color.a > 0) {
@@ -112,7 +131,7 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
         }
         if (e->hasText && !e->text.text.empty() && e->text.color.a > 0) {
             // Scale tweens on the element or its panels scale its text too.
-            float k = 1.0f;
+            float k = worldScale;
             for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent())
                 k *= std::abs(p->localScale().y);
             const float px = e->text.fontSize * cs * k;
@@ -124,6 +143,16 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin) {
                 for (std::string_view line : lines) {
                     float w = f->CalcTextSizeA(px, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
                     float x = e->text.align == 0 ? a.x : e->text.align == 2 ? b.x - w : a.x + (r.z - w) / 2;
+                    if (anchor) {
+                        // Over the scene, whatever lies behind: a dark outline keeps it readable.
+                        const float d = std::max(1.5f, px * 0.07f);
+                        const ImU32 edge = IM_COL32(20, 16, 30, e->text.color.a);
+                        for (int i = 0; i < 8; ++i) {
+                            float ang = float(i) * 0.785398f;
+                            list->AddText(f, px, ImVec2(x + d * std::cos(ang), y + d * std::sin(ang)), edge,
+                                          line.data(), line.data() + line.size());
+                        }
+                    }
                     list->AddText(f, px, ImVec2(x, y), ToImColor(e->text.color), line.data(),
                                   line.data() + line.size());
                     y += lineH;

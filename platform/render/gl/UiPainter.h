@@ -21,8 +21,10 @@ class UiPainter {
     /// DejaVu; falls back to ImGui's own font with a warning when neither TTF file is there.
     void LoadFonts(const std::string& fontPath = "");
     /// Draws every active element of the scene into `list`; `origin` is the top left of the game's
-    /// viewport in window pixels.
-    void Draw(Scene& scene, ImDrawList* list, Vec2 origin);
+    /// viewport in window pixels. `viewProj` (the scene's camera of this frame) places the elements
+    /// hung under a scene object rather than a canvas: they are drawn at that object's point on the
+    /// screen, scaled by its world scale, with a dark outline; without it they are not drawn.
+    void Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* viewProj = nullptr);
     /// Elements drawn in the last Draw.
     int drawnCount() const { return drawn_; }
     /// The font closest above `pixels` in size (for the window's own panels too).

@@ -18,8 +18,11 @@ class Material {
     void SetColor(Color c) { colors_["_Color"] = c; }
     bool HasColor(const std::string& prop) const { return colors_.count(prop) != 0; }
     const std::map<std::string, Color>& colors() const { return colors_; }
-    /// How the renderer draws it: "lit" (default), "unlit", "water", "sky".
+    /// How the renderer draws it: "lit" (default), "unlit", "water", "sky", or "hole": not drawn
+    /// itself, it takes its shape out of every surface drawn with a material cut by holes.
     std::string shader = "lit";
+    /// Not drawn where a "hole" lies over it (the track's floor under a pit or beside a beam).
+    bool cutByHoles = false;
 
   private:
     std::string name_;

@@ -7,9 +7,10 @@ struct Named {
     const char* name;
     MeshKind kind;
 };
-constexpr Named kMeshes[] = {{"none", MeshKind::None},         {"box", MeshKind::Box},         {"sphere", MeshKind::Sphere},
-                             {"cylinder", MeshKind::Cylinder}, {"capsule", MeshKind::Capsule}, {"plane", MeshKind::Plane},
-                             {"cone", MeshKind::Cone}};
+constexpr Named kMeshes[] = {{"none", MeshKind::None},       {"box", MeshKind::Box},
+                             {"sphere", MeshKind::Sphere},   {"cylinder", MeshKind::Cylinder},
+                             {"capsule", MeshKind::Capsule}, {"plane", MeshKind::Plane},
+                             {"cone", MeshKind::Cone},       {"ring", MeshKind::Ring}};
 } // namespace
 
 const char* MeshKindName(MeshKind k) {

@@ -10,9 +10,20 @@ namespace fx {
 
 class Material;
 
-enum class MeshKind { None, Box, Sphere, Cylinder, Capsule, Plane, Cone };
+enum class MeshKind { None, Box, Sphere, Cylinder, Capsule, Plane, Cone, Ring };
 const char* MeshKindName(MeshKind k);
 bool ParseMeshKind(const std::string& s, MeshKind& out);
+
+/// How a short-lived effect plays from the moment it is shown, drawn over `time` seconds of scaled
+/// time after `delay`: its scale (about its own origin, children included) eases out from
+/// `scaleFrom` to `scaleTo` times its own and its opacity goes from `alphaFrom` to `alphaTo`; then
+/// it holds the end (and is not drawn once fully faded). Drawing only: the scene is never written.
+struct MeshPlay {
+    float time = 0, delay = 0;
+    float scaleFrom = 1, scaleTo = 1;
+    float alphaFrom = 1, alphaTo = 1;
+    bool active() const { return time > 0; }
+};
 
 class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
   public:
@@ -21,12 +32,27 @@ class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
     /// Tint multiplied into the material's colour (per object, e.g. an eye on a shared body colour).
     Color tint{255, 255, 255, 255};
     bool enabled = true;
+    /// Playback of an effect over this object and its subtree (see MeshPlay).
+    MeshPlay play;
+    /// Diameter of a soft round shadow on the ground below the object (0: none), in the object's
+    /// own units (it follows the object's scale in x).
+    float shadow = 0;
 };
 
 class Camera : public ComponentT<Camera, ComponentKind::Camera> {
   public:
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClip = 0.1f, farClip = 400.0f;
+    /// Name of the scene object the view is about (the runner): what stands between the camera and
+    /// it is drawn faded, and the view draws back as it grows. Drawing only.
+    std::string focus;
+    /// Units the eye draws back along the view per unit of the focus's height scale above 1.
+    float pullBack = 0;
+    /// Moves the picture down the screen by this share of the screen's height (an off-centre
+    /// lens: the same view, seen lower, so more of what lies ahead shows below the top band).
+    float lensShift = 0;
+    /// Distance from the eye where the haze towards the sky's colour begins and where it is full.
+    float fogStart = 0, fogEnd = 0;
 };
 
 class Light : public ComponentT<Light, ComponentKind::Light> {
