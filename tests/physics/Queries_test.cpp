@@ -120,7 +120,9 @@ TEST(PhysicsGroundBelowTest, FindsTheSolidTopBelowSkippingTriggersGapsAndItself)
         SCOPED_TRACE(c.what);
         auto got = w.world->GroundBelow(c.from, c.drop, c.ignore);
         ASSERT_EQ(got.has_value(), c.want.has_value());
-        if (got) EXPECT_NEAR(*got, *c.want, 1e-3f);
+        if (got) {
+            EXPECT_NEAR(*got, *c.want, 1e-3f);
+        }
     }
 }
 
