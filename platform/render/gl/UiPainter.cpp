@@ -108,8 +108,9 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
                     (0.5f - clip.y / clip.w * 0.5f) * scene.screenSize.y);
             worldScale = std::abs(anchor->lossyScale().y);
             Vec2 centre = scene.screenSize * 0.5f;
-            r = Vec4(at.x + (r.x - centre.x) * worldScale, at.y + (r.y - centre.y) * worldScale,
-                     r.z * worldScale, r.w * worldScale);
+            // The element's rectangle scales with the object and with the element's own root.
+            const float k = worldScale * std::abs(uiRoot->localScale().y);
+            r = Vec4(at.x + (r.x - centre.x) * k, at.y + (r.y - centre.y) * k, r.z * k, r.w * k);
         }
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
         ImVec2 a(origin.x + r.x, origin.y + r.y), b(a.x + r.z, a.y + r.w);
