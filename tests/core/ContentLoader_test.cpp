@@ -115,7 +115,8 @@ TEST_F(ContentLoaderTest, BuildsTemplatesNestedCopiesAndSceneWithReferences) {
 TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsAndTheCameraView) {
     Scene s;
     ContentLoader l(s);
-    l.AddDocument(R"({"objects": [
+    l.AddDocument(R"({"materials": {"floor": {"cutByHoles": true}, "gap": {"shader": "hole"}},
+      "objects": [
         {"name": "burst", "mesh": {"kind": "ring", "shadow": 1.5,
                                    "play": {"time": 0.6, "delay": 0.1, "scale": [0.4, 1.8], "alpha": [1, 0]}}},
         {"name": "still", "mesh": {"kind": "box"}},
@@ -132,6 +133,10 @@ TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsAndTheCameraView) {
     EXPECT_FLOAT_EQ(burst->play.scaleTo, 1.8f);
     EXPECT_FLOAT_EQ(burst->play.alphaTo, 0.0f);
     EXPECT_FALSE(s.Find("still")->Get<MeshRenderer>()->play.active());
+    EXPECT_TRUE(s.FindMaterial("floor")->cutByHoles);
+    EXPECT_EQ(s.FindMaterial("floor")->shader, "lit");
+    EXPECT_FALSE(s.FindMaterial("gap")->cutByHoles);
+    EXPECT_EQ(s.FindMaterial("gap")->shader, "hole");
     const Camera* eye = s.Find("eye")->Get<Camera>();
     EXPECT_FLOAT_EQ(eye->fieldOfView, 50.0f);
     EXPECT_EQ(eye->focus, "Runner");

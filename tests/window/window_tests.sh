@@ -207,11 +207,11 @@ for ok, what in checks:
 sys.exit(0 if all(ok for ok, _ in checks) else 1)
 EOF
 
-# 7. The bot plays the start of castle 1 in the window, shot every 30 frames: the runner's head shows
+# 7. The bot plays the start of castle 1 in the window, shot every 25 frames: the runner's head shows
 #    in every running frame (nothing in front of it hides it) and the egg pickups' effect is a ring at
 #    its feet, not a flat slab; the simulator's dumps of the same frames say which frames are running.
-sim botrun --frames 1200 --autoplay --dump-every 10
-window botrun --seed 1 --autoplay --screenshot "$T/bot.png" --shot-every 30 --frames 1200
+sim botrun --frames 900 --autoplay --dump-every 5
+window botrun --seed 1 --autoplay --screenshot "$T/bot.png" --shot-every 25 --frames 900
 verdict $CHECK run-frames "$T/bot" "$T/botrun.json" "$CONTENT"
 
 if [ "${KEEP_SHOTS:-}" != "" ]; then
