@@ -111,7 +111,7 @@ bool Page::Open() {
     a.minorVersion = 0;
     a.alpha = false;
     a.depth = true;
-    a.stencil = false;
+    a.stencil = true; // the holes in the track's floor
     a.antialias = false;
     a.premultipliedAlpha = false;
     a.preserveDrawingBuffer = false;
@@ -256,7 +256,7 @@ void Page::Draw() {
     const float top = float(drawH - vp.y - vp.height);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
-    painter.Draw(sc, list, Vec2(float(vp.x), top));
+    painter.Draw(sc, list, Vec2(float(vp.x), top), &renderer->viewProj());
     list->PopClipRect();
     DrawAdPanel(host.ads(), painter, vp, top);
     ImGui::Render();
