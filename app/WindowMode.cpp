@@ -67,10 +67,11 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.perItemDraw = w.perItemDraw;
     wo.shotEvery = w.shotEvery;
     std::unique_ptr<Autoplay> bot;
-    if (w.autoplay) {
-        bot = std::make_unique<Autoplay>(host);
-        wo.beforeFrame = [&bot](std::uint64_t frame) { bot->BeforeFrame(frame); };
-    }
+    if (w.autoplay)
+        wo.beforeFrame = [&bot, &host](std::uint64_t frame) {
+            if (!bot) bot = std::make_unique<Autoplay>(host); // the game has booted by the first frame
+            bot->BeforeFrame(frame);
+        };
     return fx::RunWindow(host, wo);
 }
 
