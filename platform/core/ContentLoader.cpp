@@ -430,6 +430,9 @@ struct ContentLoader::Impl {
                 Read(t, "size", e.text.fontSize, doc, path, tat);
                 Read(t, "align", e.text.align, doc, path, tat);
                 if (t.contains("color")) e.text.color = ColorOf(t["color"], doc, path);
+                e.text.icon = Value(t, "icon", "", doc, path, tat);
+                Read(t, "iconAfter", e.text.iconAfter, doc, path, tat);
+                Read(t, "iconWithAmount", e.text.iconWithAmount, doc, path, tat);
             } else {
                 Error(doc, path, "ui.text must be a text or an object");
             }

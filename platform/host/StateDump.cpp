@@ -154,6 +154,7 @@ std::string DumpState(Scene& scene) {
     // Every UI element by scene name (a repeated name gets "#2", "#3", ...).
     json ui = json::object();
     std::map<std::string, int> seen;
+    int order = 0;
     for (const LaidElement& le : LayoutAll(scene, false)) {
         GameObject* o = le.object;
         auto* e = o->Get<UIElement>();
@@ -168,6 +169,11 @@ std::string DumpState(Scene& scene) {
         Vec4 r = le.rect;
         j["rect"] = json::array({R(r.x), R(r.y), R(r.z), R(r.w)});
         j["raycastTarget"] = e->raycastTarget;
+        // Draw order (later is on top) and colours: what a check of the picture needs to find a text.
+        j["order"] = order++;
+        j["textColor"] = e->hasText ? C(e->text.color) : json(nullptr);
+        j["imageColor"] = e->hasImage ? C(e->image.color) : json(nullptr);
+        j["sprite"] = e->hasImage ? json(e->image.sprite) : json(nullptr);
         ui[key] = j;
     }
     d["ui"] = ui;

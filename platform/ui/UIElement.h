@@ -20,13 +20,29 @@ struct UIText {
     float fontSize = 28;      // canvas units
     Color color{255, 255, 255, 255};
     int align = 1;            // 0 left, 1 centre, 2 right
+    /// A sprite drawn beside the first line, one font size square, aligned with the text as one
+    /// group ("coin" before a price, "video" before what an advert pays); empty: none.
+    std::string icon;
+    bool iconAfter = false;       // after the text instead of before it
+    bool iconWithAmount = false;  // only while the text holds a digit (a price that became "MAX" has none)
+    /// Whether the icon goes with the current text.
+    bool ShowsIcon() const {
+        if (icon.empty()) return false;
+        if (!iconWithAmount) return true;
+        for (char c : text)
+            if (c >= '0' && c <= '9') return true;
+        return false;
+    }
 };
 
 struct UIImage {
     Color color{255, 255, 255, 255};
     float fillAmount = 1.0f;  // 0..1
     bool filled = false;      // fill amount applies (horizontal, from the left)
-    std::string sprite;       // a name the renderer may know ("circle", "rounded", "hand"); empty: a plain rectangle
+    /// A shape the renderer draws in `color`: "circle", "rounded", "frame" (a rounded outline), "gear",
+    /// "tick", "coin", "video" (an advert's play sign), "lock", "hand", "arrowUp"; empty: a plain
+    /// rectangle.
+    std::string sprite;
 };
 
 class UIElement : public ComponentT<UIElement, ComponentKind::UI> {

@@ -14,6 +14,8 @@ layout for the checks to pass.
                                                 against the simulator's dumps of the same frames:
                                                 the runner's head in every running frame, no flat
                                                 slab of the pickup effect's colour
+  check_png.py contrast SHOT DUMP WHAT          every uncovered text meets 4.5:1 against what is around
+                                                its letters (a rim counts; WHAT names the screen)
 """
 import glob
 import json
@@ -358,10 +360,101 @@ def cmd_tap_point(dump_path, button):
     raise SystemExit(f"FAIL: no free point beside {button}")
 
 
+def luminance(p):
+    """Relative luminance of an sRGB pixel (0 black .. 1 white)."""
+    def lin(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2])
+
+
+def contrast(a, b):
+    hi, lo = max(a, b), min(a, b)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2]
+
+
+def overlap_area(a, b):
+    w = min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0])
+    h = min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1])
+    return w * h if w > 0 and h > 0 else 0
+
+
+def text_contrast(img, rect, colour):
+    """Contrast of a drawn text with what lies right around its letters, and its letter count.
+
+    The letters are the pixels of the text's colour inside its box; what surrounds them is the ring
+    of pixels two steps away from any letter pixel (past the anti-aliased edge): a rim or shadow
+    there counts, a bare background shows its own contrast."""
+    x0, y0 = max(0, int(rect[0]) - 3), max(0, int(rect[1]) - 3)
+    x1 = min(img.width, int(rect[0] + rect[2]) + 3)
+    y1 = min(img.height, int(rect[1] + rect[3]) + 3)
+    inner = (int(rect[0]), int(rect[1]), int(rect[0] + rect[2]), int(rect[1] + rect[3]))
+    letters = set()
+    for y in range(max(y0, inner[1]), min(y1, inner[3])):
+        for x in range(max(x0, inner[0]), min(x1, inner[2])):
+            if near(img.px(x, y), colour, 40):
+                letters.add((x, y))
+    if not letters:
+        return None, 0
+
+    def grow(points):
+        out = set(points)
+        for (x, y) in points:
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    out.add((x + dx, y + dy))
+        return out
+
+    near1 = grow(letters)
+    ring = [p for p in grow(near1) - near1 if x0 <= p[0] < x1 and y0 <= p[1] < y1]
+    if not ring:
+        return None, len(letters)
+    lt = median(luminance(img.px(x, y)) for (x, y) in letters)
+    bg = median(luminance(img.px(x, y)) for (x, y) in ring)
+    return contrast(lt, bg), len(letters)
+
+
+def cmd_contrast(shot, dump_path, what):
+    """Every text on screen that nothing opaque covers meets 4.5:1 against what is around it."""
+    img, dump = read_png(shot), load_dump(dump_path)
+    ui = [(k, e) for k, e in dump["ui"].items() if e.get("active")]
+    screen = (0, 0, img.width, img.height)
+    checked = 0
+    for name, e in ui:
+        r, colour = e["rect"], e.get("textColor")
+        if not e.get("text") or not colour or colour[3] < 200 or r[2] < 4 or r[3] < 4:
+            continue
+        if not inside(r, screen):
+            continue
+        # A text that pops or is squashed (its own scale is not 1) is judged once it is at rest.
+        if any(abs(v - 1) > 0.01 for v in e.get("scale", [1, 1, 1])[:2]):
+            print(f"note {what}: {e['text']!r} ({name}) is scaled {e['scale'][:2]}: not judged")
+            continue
+        # Covered by something drawn later (a panel, a backdrop; not an outline): not meant to be read now.
+        cover = sum(overlap_area(r, o["rect"]) for _, o in ui
+                    if o["order"] > e["order"] and o.get("imageColor") and o["imageColor"][3] >= 100
+                    and o.get("sprite") != "frame")
+        if cover > 0.3 * r[2] * r[3]:
+            continue
+        ratio, n = text_contrast(img, r, tuple(colour[:3]))
+        checked += 1
+        label = f"{what}: {e['text']!r} ({name})"
+        if ratio is None or n < 12:
+            check(False, f"{label} is drawn in its colour {tuple(colour[:3])} ({n} pixels)")
+            continue
+        check(ratio >= 4.5, f"{label} contrasts {ratio:.1f}:1 with what surrounds its letters")
+    check(checked >= 3, f"{what}: {checked} texts on screen were checked")
+
+
 def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
             "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1),
-            "run-frames": (cmd_run_frames, 3)}
+            "run-frames": (cmd_run_frames, 3), "contrast": (cmd_contrast, 3)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

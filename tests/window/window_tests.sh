@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real window under Xvfb: screenshots of the start screen, of a click on a UI button and of a
-# running frame, checked by check_png.py against the simulator's layout of the same frames.
+# The real window under Xvfb: screenshots of the start screen, of a click on a UI button, of a
+# running frame, of the power phase and of the end screen, checked by check_png.py against the
+# simulator's layout of the same frames (what is drawn where, and that every text is legible).
 # Usage: window_tests.sh PATH/TO/fendrix
 set -euo pipefail
 
@@ -213,6 +214,71 @@ EOF
 sim botrun --frames 900 --autoplay --dump-every 5
 window botrun --seed 1 --autoplay --screenshot "$T/bot.png" --shot-every 25 --frames 900
 verdict $CHECK run-frames "$T/bot" "$T/botrun.json" "$CONTENT"
+
+# 8. Legibility: every text that nothing covers, on the start screen, the settings panel, a running
+#    frame, the power phase and the end screen, contrasts 4.5:1 with what lies around its letters.
+#    The frames of the last two depend on the track, so the simulator finds them first.
+verdict $CHECK contrast "$T/start.png" "$T/start.json" start
+verdict $CHECK contrast "$T/settings.png" "$T/settings.json" settings
+verdict $CHECK contrast "$T/running.png" "$T/running.json" running
+# The wardrobe panel of a player with six-digit coins and two items, one worn (the coin counter
+# and the shop's cards under it are drawn too, and judged for fit).
+python3 - "$T/rich.sqlite" <<'EOF'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
+c.executemany("INSERT INTO prefs VALUES(?, 'int', ?)", [("myCoin", 654321), ("clothIndex", 2), ("equipedCloth", 0)])
+c.commit()
+EOF
+cp "$T/rich.sqlite" "$T/rich-window.sqlite"
+echo '{"frame": 80, "press": "openClothGO"}' >"$T/wardrobe.jsonl"
+sim wardrobe --frames 100 --script "$T/wardrobe.jsonl" --prefs "$T/rich.sqlite"
+window wardrobe --screenshot "$T/wardrobe.png" --frames 100 --script "$T/wardrobe.jsonl" --prefs "$T/rich-window.sqlite" --seed 1
+verdict $CHECK contrast "$T/wardrobe.png" "$T/wardrobe.json" wardrobe
+# The power phase and the end screen come from a run that holds straight on with 8 eggs at the
+# start (the cannons of the run-up take a few): a fresh copy of that store for every run, since a
+# win writes the progress.
+python3 - "$T/eggs.sqlite" <<'EOF'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
+c.execute("INSERT INTO prefs VALUES('startBombCount', 'int', 8)")
+c.commit()
+EOF
+eggs() { cp "$T/eggs.sqlite" "$T/eggs-$1.sqlite" && echo "$T/eggs-$1.sqlite"; }
+sim scan --frames 2700 --script "$T/run.jsonl" --dump-every 10 --prefs "$(eggs scan)"
+if read -r PF EF < <(python3 - "$T/scan.json" <<'EOF'
+import json, sys
+power = end = None
+for line in open(sys.argv[1]):
+    d = json.loads(line)
+    ui = d["ui"]
+    if power is None and ui["powerGO"]["active"]:
+        power = d["frame"] + 20
+    shown = lambda k: ui[k]["active"] and ui[k]["scale"][0] >= 1
+    if end is None and (shown("failScreen") or (shown("gameFinishObj") and ui["claimNonVideoObj"]["scale"][0] >= 1)):
+        end = d["frame"] + 10
+if power is None or end is None:
+    sys.exit(f"FAIL: a straight run with 8 eggs shows no power phase ({power}) or no end screen ({end}) in 2700 frames")
+print(power, end)
+EOF
+); then
+    sim power --frames "$PF" --script "$T/run.jsonl" --prefs "$(eggs power-sim)"
+    window power --screenshot "$T/power.png" --frames "$PF" --script "$T/run.jsonl" --seed 1 --prefs "$(eggs power)"
+    verdict $CHECK contrast "$T/power.png" "$T/power.json" "power phase"
+    sim finish --frames "$EF" --script "$T/run.jsonl" --prefs "$(eggs finish-sim)"
+    window finish --screenshot "$T/finish.png" --frames "$EF" --script "$T/run.jsonl" --seed 1 --prefs "$(eggs finish)"
+    verdict $CHECK contrast "$T/finish.png" "$T/finish.json" "end screen"
+else
+    fails=$((fails + 1))
+fi
+# No text spilled out of its box in any window run (the painter says so once per text).
+if grep -h "overflows its box" "$T"/*.log; then
+    echo "FAIL: texts overflow their boxes (above)"
+    fails=$((fails + 1))
+else
+    echo "ok   no text overflows its box"
+fi
 
 if [ "${KEEP_SHOTS:-}" != "" ]; then
     mkdir -p "$KEEP_SHOTS" && cp "$T"/*.png "$T"/*.json "$KEEP_SHOTS"/

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace fx {
@@ -23,6 +24,12 @@ constexpr float kFontSizes[] = {24.0f, 60.0f};
 
 ImU32 ToImColor(Color c) {
     return IM_COL32(c.r, c.g, c.b, c.a);
+}
+
+// The colour darkened to `k` of its brightness, same alpha.
+Color Shade(Color c, float k) {
+    auto d = [k](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(float(v) * k)); };
+    return Color{d(c.r), d(c.g), d(c.b), c.a};
 }
 
 // Splits `text` into lines: at '\n', and at word boundaries where a line would exceed `width`.
@@ -114,53 +121,160 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
         }
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
         ImVec2 a(origin.x + r.x, origin.y + r.y), b(a.x + r.z, a.y + r.w);
-        if (e->hasImage && e->image.color.a > 0) {
-            const UIImage& im = e->image;
-            ImU32 col = ToImColor(im.color);
-            if (im.sprite == "circle") {
-                list->AddCircleFilled(ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), std::min(r.z, r.w) / 2, col,
-                                      40);
-            } else {
-                ImVec2 end = b;
-                if (im.filled) end.x = a.x + r.z * Clamp01(im.fillAmount);
-                // Corners like a phone UI's: round on small buttons, capped on big panels.
-                float rounding = im.sprite == "rounded" || im.sprite == "hand"
-                                     ? std::min(std::min(r.z, r.w) * 0.3f, 26.0f * cs)
-                                     : 0.0f;
-                if (end.x > a.x) list->AddRectFilled(a, end, col, rounding);
-            }
-        }
+        if (e->hasImage && e->image.color.a > 0) DrawImage(list, *e, a, b, cs);
         if (e->hasText && !e->text.text.empty() && e->text.color.a > 0) {
             // Scale tweens on the element or its panels scale its text too.
             float k = worldScale;
             for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent())
                 k *= std::abs(p->localScale().y);
-            const float px = e->text.fontSize * cs * k;
-            if (px >= 1.0f) {
-                ImFont* f = FontFor(px);
-                auto lines = WrapLines(f, px, e->text.text, r.z);
-                const float lineH = px * 1.1f;
-                float y = a.y + (r.w - lineH * float(lines.size())) / 2 + (lineH - px) / 2;
-                for (std::string_view line : lines) {
-                    float w = f->CalcTextSizeA(px, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
-                    float x = e->text.align == 0 ? a.x : e->text.align == 2 ? b.x - w : a.x + (r.z - w) / 2;
-                    if (anchor) {
-                        // Over the scene, whatever lies behind: a dark outline keeps it readable.
-                        const float d = std::max(1.5f, px * 0.07f);
-                        const ImU32 edge = IM_COL32(20, 16, 30, e->text.color.a);
-                        for (int i = 0; i < 8; ++i) {
-                            float ang = float(i) * 0.785398f;
-                            list->AddText(f, px, ImVec2(x + d * std::cos(ang), y + d * std::sin(ang)), edge,
-                                          line.data(), line.data() + line.size());
-                        }
-                    }
-                    list->AddText(f, px, ImVec2(x, y), ToImColor(e->text.color), line.data(),
-                                  line.data() + line.size());
-                    y += lineH;
-                }
-            }
+            DrawText(list, *o, e->text, a, b, e->text.fontSize * cs * k, k >= 0.999f);
         }
         ++drawn_;
+    }
+}
+
+void UiPainter::DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2 b, float cs) {
+    const UIImage& im = e.image;
+    const ImU32 col = ToImColor(im.color);
+    const float w = b.x - a.x, h = b.y - a.y;
+    if (im.sprite.empty() || im.sprite == "rounded") {
+        ImVec2 end = b;
+        if (im.filled) end.x = a.x + w * Clamp01(im.fillAmount);
+        if (end.x <= a.x) return;
+        // Corners like a phone UI's: round on small buttons, capped on big panels.
+        const float rounding = im.sprite == "rounded" ? std::min(std::min(w, h) * 0.3f, 26.0f * cs) : 0.0f;
+        if (e.isButton && !im.filled) {
+            // A button stands on a darker lower edge.
+            const float edge = std::max(2.0f, std::min(6.0f * cs, h * 0.09f));
+            list->AddRectFilled(a, end, ToImColor(Shade(im.color, 0.62f)), rounding);
+            list->AddRectFilled(a, ImVec2(end.x, end.y - edge), col, rounding);
+        } else {
+            list->AddRectFilled(a, end, col, rounding);
+        }
+        return;
+    }
+    if (im.sprite == "circle" && e.isButton) {
+        const float rad = std::min(w, h) / 2, edge = std::max(2.0f, rad * 0.1f);
+        const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
+        list->AddCircleFilled(c, rad, ToImColor(Shade(im.color, 0.62f)), 40);
+        list->AddCircleFilled(ImVec2(c.x, c.y - edge / 2), rad - edge / 2, col, 40);
+        return;
+    }
+    DrawSprite(list, im.sprite, a, b, im.color, cs);
+}
+
+void UiPainter::DrawSprite(ImDrawList* list, const std::string& sprite, ImVec2 a, ImVec2 b, Color color,
+                           float cs) {
+    const ImU32 col = ToImColor(color);
+    const float w = b.x - a.x, h = b.y - a.y, s = std::min(w, h);
+    const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
+    auto at = [&](float x, float y) { return ImVec2(c.x + x * s, c.y + y * s); }; // units of the box's short side
+    if (sprite == "circle") {
+        list->AddCircleFilled(c, s / 2, col, 40);
+    } else if (sprite == "frame") {
+        const float t = std::max(2.0f, 4.0f * cs);
+        const float rounding = std::min(s * 0.3f, 26.0f * cs);
+        list->AddRect(ImVec2(a.x + t / 2, a.y + t / 2), ImVec2(b.x - t / 2, b.y - t / 2), col, rounding, 0, t);
+    } else if (sprite == "gear") {
+        // Eight teeth round a ring.
+        for (int i = 0; i < 8; ++i) {
+            const float ang = float(i) * 0.785398f, ca = std::cos(ang), sa = std::sin(ang);
+            auto p = [&](float along, float across) {
+                return at(ca * along - sa * across, sa * along + ca * across);
+            };
+            list->AddQuadFilled(p(0.22f, -0.075f), p(0.46f, -0.06f), p(0.46f, 0.06f), p(0.22f, 0.075f), col);
+        }
+        list->AddCircle(c, s * 0.24f, col, 32, s * 0.17f);
+    } else if (sprite == "tick") {
+        const ImVec2 pts[3] = {at(-0.3f, 0.02f), at(-0.08f, 0.24f), at(0.32f, -0.22f)};
+        list->AddPolyline(pts, 3, col, 0, std::max(2.0f, s * 0.14f));
+    } else if (sprite == "coin") {
+        list->AddCircleFilled(c, s / 2, ToImColor(Shade(color, 0.72f)), 32);
+        list->AddCircleFilled(ImVec2(c.x, c.y - s * 0.04f), s * 0.46f, col, 32);
+        list->AddCircle(ImVec2(c.x, c.y - s * 0.04f), s * 0.3f, ToImColor(Shade(color, 0.8f)), 32,
+                        std::max(1.0f, s * 0.07f));
+    } else if (sprite == "video") {
+        // An advert: a red screen with a white play sign.
+        const ImVec2 a2(c.x - s * 0.5f, c.y - s * 0.36f), b2(c.x + s * 0.5f, c.y + s * 0.36f);
+        list->AddRectFilled(a2, b2, col, s * 0.16f);
+        list->AddTriangleFilled(at(-0.14f, -0.2f), at(0.22f, 0.0f), at(-0.14f, 0.2f), IM_COL32(255, 255, 255, color.a));
+    } else if (sprite == "lock") {
+        list->AddRectFilled(at(-0.32f, -0.04f), at(0.32f, 0.42f), col, s * 0.08f);
+        list->PathArcTo(at(0.0f, -0.06f), s * 0.2f, 3.14159f, 6.28318f, 16);
+        list->PathStroke(col, 0, std::max(2.0f, s * 0.1f));
+        list->AddCircleFilled(at(0.0f, 0.16f), s * 0.06f, ToImColor(Shade(color, 0.3f)), 12);
+    } else if (sprite == "hand") {
+        // A pointing hand: the index finger up, the palm under it, the thumb to the left.
+        const ImU32 edge = IM_COL32(40, 40, 60, color.a);
+        auto part = [&](ImVec2 p0, ImVec2 p1, float round) {
+            list->AddRectFilled(ImVec2(p0.x - 2, p0.y - 2), ImVec2(p1.x + 2, p1.y + 2), edge, round + 2);
+        };
+        const ImVec2 f0 = at(-0.1f, -0.5f), f1 = at(0.08f, 0.05f), p0 = at(-0.22f, -0.05f), p1 = at(0.3f, 0.5f),
+                     t0 = at(-0.36f, 0.02f), t1 = at(-0.16f, 0.3f);
+        part(f0, f1, s * 0.09f);
+        part(p0, p1, s * 0.14f);
+        part(t0, t1, s * 0.09f);
+        list->AddRectFilled(f0, f1, col, s * 0.09f);
+        list->AddRectFilled(p0, p1, col, s * 0.14f);
+        list->AddRectFilled(t0, t1, col, s * 0.09f);
+    } else if (sprite == "arrowUp") {
+        const ImU32 edge = IM_COL32(20, 60, 30, color.a);
+        const ImVec2 head[3] = {at(0.0f, -0.48f), at(0.44f, 0.02f), at(-0.44f, 0.02f)};
+        list->AddTriangleFilled(head[0], head[1], head[2], col);
+        list->AddRectFilled(at(-0.18f, 0.0f), at(0.18f, 0.46f), col);
+        list->AddPolyline(head, 3, edge, ImDrawFlags_Closed, std::max(1.5f, s * 0.05f));
+    } else {
+        list->AddRectFilled(a, b, col);
+    }
+}
+
+void UiPainter::DrawText(ImDrawList* list, const GameObject& o, const UIText& t, ImVec2 a, ImVec2 b, float px,
+                         bool atRest) {
+    if (px < 1.0f) return;
+    const float w = b.x - a.x, h = b.y - a.y;
+    ImFont* f = FontFor(px);
+    const bool icon = t.ShowsIcon();
+    const float iconW = icon ? px * 1.15f : 0.0f; // the icon's square and the gap after it
+    auto lines = WrapLines(f, px, t.text, w - iconW);
+    const float lineH = px * 1.1f;
+    float y = a.y + (h - lineH * float(lines.size())) / 2 + (lineH - px) / 2;
+    // Every letter stands on a dark rim and a drop shadow, so it reads over the bright track, sky
+    // and buttons alike (a dark text gets a light rim).
+    const float lum = 0.2126f * t.color.r + 0.7152f * t.color.g + 0.0722f * t.color.b;
+    const Color rimColor = lum > 110 ? Color{16, 16, 28, t.color.a} : Color{255, 255, 255, t.color.a};
+    const ImU32 rim = ToImColor(rimColor), main = ToImColor(t.color);
+    const float rw = std::max(2.0f, px * 0.08f);
+    float widest = 0;
+    bool first = true;
+    for (std::string_view line : lines) {
+        const float tw = f->CalcTextSizeA(px, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+        const float gw = tw + (first ? iconW : 0.0f);
+        widest = std::max(widest, gw);
+        float x = t.align == 0 ? a.x : t.align == 2 ? b.x - gw : a.x + (w - gw) / 2;
+        if (first && icon) {
+            const float ix = t.iconAfter ? x + tw + px * 0.15f : x;
+            DrawSprite(list, t.icon, ImVec2(ix, y + px * 0.05f), ImVec2(ix + px, y + px * 1.05f),
+                       t.icon == "coin" ? Color{255, 200, 40, t.color.a} : Color{225, 40, 40, t.color.a}, px / 28);
+            if (!t.iconAfter) x += iconW;
+        }
+        const char* b0 = line.data();
+        const char* e0 = line.data() + line.size();
+        list->AddText(f, px, ImVec2(x, y + rw * 1.3f), rim, b0, e0);
+        static const float kRim[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
+        for (const auto& d : kRim)
+            list->AddText(f, px, ImVec2(x + d[0] * rw, y + d[1] * rw), rim, b0, e0);
+        list->AddText(f, px, ImVec2(x, y), main, b0, e0);
+        y += lineH;
+        first = false;
+    }
+    // A text wider or taller than its box spills over its neighbours: said once per element and text.
+    const float tall = lineH * float(lines.size());
+    if (atRest && (widest > w + 1.0f || tall > h + px * 0.25f)) {
+        std::string key = o.name() + '\n' + t.text;
+        if (overflowSeen_.insert(key).second)
+            LogWarning("ui: the text \"" + t.text + "\" of " + o.name() + " overflows its box (" +
+                       std::to_string(int(widest + 0.5f)) + "x" + std::to_string(int(tall + 0.5f)) + " px in " +
+                       std::to_string(int(w + 0.5f)) + "x" + std::to_string(int(h + 0.5f)) + ")");
     }
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 // Draws the scene's UI from platform/ui's model through Dear ImGui draw lists: images as filled
-// rectangles (rounded, circles, horizontal fill), texts in DejaVu Sans Bold with their alignment.
-// It only draws: presses reach the game through fx::Input and the scene's own hit-testing.
+// rectangles (rounded, circles, horizontal fill; buttons on a darker lower edge) or drawn icons
+// (gear, tick, coin, advert, lock, hand, arrow), texts in DejaVu Sans Bold with their alignment, a
+// dark rim and a drop shadow, and an icon beside them. A text that does not fit its box is logged
+// once. It only draws: presses reach the game through fx::Input and the scene's own hit-testing.
 #include "platform/core/Math.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 struct ImFont;
 struct ImDrawList;
+struct ImVec2;
 
 namespace fx {
 
 class Scene;
+class GameObject;
+class UIElement;
+struct UIText;
 
 class UiPainter {
   public:
@@ -31,8 +38,14 @@ class UiPainter {
     ImFont* FontFor(float pixels) const;
 
   private:
+    void DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2 b, float cs);
+    static void DrawSprite(ImDrawList* list, const std::string& sprite, ImVec2 a, ImVec2 b, Color color, float cs);
+    /// `atRest`: no scale tween is running on it (a popping panel's texts are not judged for fit).
+    void DrawText(ImDrawList* list, const GameObject& o, const UIText& t, ImVec2 a, ImVec2 b, float px, bool atRest);
+
     std::vector<ImFont*> fonts_; // ascending sizes
     int drawn_ = 0;
+    std::set<std::string> overflowSeen_; // element name and text of each overflow already logged
 };
 
 } // namespace fx
