@@ -2,15 +2,27 @@
 
 #include "platform/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cstring>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page opens the address in a new tab; the address goes in as data, not code.
+EM_JS(void, fx_open_in_tab, (const char* url), {
+    if (typeof window !== "undefined") window.open(UTF8ToString(url), "_blank", "noopener");
+});
+#else
 extern char** environ;
+#endif
 
 namespace fx {
 
@@ -24,6 +36,7 @@ std::string Printable(const std::string& s) {
     return s.size() > 200 ? out + "..." : out;
 }
 
+#ifndef __EMSCRIPTEN__
 /// Starts `program url` without a shell; the child is reaped on a thread of its own.
 void Spawn(const std::string& program, const std::string& url) {
     posix_spawn_file_actions_t files;
@@ -46,6 +59,7 @@ void Spawn(const std::string& program, const std::string& url) {
         waitpid(pid, &status, 0);
     }).detach();
 }
+#endif
 
 } // namespace
 
@@ -82,7 +96,11 @@ void LocalUrlOpener::Open(const std::string& url) {
     Log("open url: " + url);
     opened_.push_back(url);
     Count(counters_, "UrlOpener.Open");
+#ifdef __EMSCRIPTEN__
+    fx_open_in_tab(url.c_str());
+#else
     if (!browser_.empty()) Spawn(browser_, url);
+#endif
 }
 
 } // namespace fx
