@@ -50,13 +50,14 @@ struct Sources {
     void Read(const std::string& contentDir) {
         if (contentDir.empty()) return;
         std::error_code ec;
+        // Scenes may sit in folders by build index (scene/1/00_game.json).
         for (const char* sub : {"templates", "scene"}) {
-            for (auto& e : fs::directory_iterator(fs::path(contentDir) / sub, ec)) {
+            for (auto& e : fs::recursive_directory_iterator(fs::path(contentDir) / sub, ec)) {
                 if (e.path().extension() != ".json") continue;
                 std::ifstream in(e.path());
                 nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
                 if (doc.is_discarded() || !doc.is_object()) continue;
-                const std::string file = (fs::path(sub) / e.path().filename()).string();
+                const std::string file = (fs::path(sub) / e.path().lexically_relative(fs::path(contentDir) / sub)).string();
                 if (doc.contains("templates") && doc["templates"].is_array())
                     for (const auto& t : doc["templates"])
                         if (t.is_object() && t.contains("name") && t["name"].is_string()) {

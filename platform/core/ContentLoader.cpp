@@ -802,30 +802,62 @@ bool ContentLoader::AddDocument(const std::string& text, const std::string& file
     return true;
 }
 
-bool ContentLoader::LoadDirectory(const std::string& dir) {
+std::vector<std::string> ContentLoader::SceneFiles(const std::string& dir, int sceneIndex) {
     namespace fs = std::filesystem;
-    std::vector<fs::path> files;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(fs::path(dir) / "templates", ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    // The scene may be split over files in scene/ (loaded in name order: that is creation order).
-    std::vector<fs::path> sceneFiles;
-    for (auto& e : fs::directory_iterator(fs::path(dir) / "scene", ec))
-        if (e.path().extension() == ".json") sceneFiles.push_back(e.path());
-    std::sort(sceneFiles.begin(), sceneFiles.end());
-    if (sceneFiles.empty()) sceneFiles.push_back(fs::path(dir) / "scene.json");
-    files.insert(files.end(), sceneFiles.begin(), sceneFiles.end());
+    auto jsonIn = [&ec](const fs::path& folder) {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(folder, ec))
+            if (e.is_regular_file(ec) && e.path().extension() == ".json") out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // A scene may be split over files (loaded in name order: that is creation order).
+    const fs::path scenes = fs::path(dir) / "scene";
+    if (fs::is_directory(scenes / std::to_string(sceneIndex), ec)) return jsonIn(scenes / std::to_string(sceneIndex));
+    std::vector<std::string> flat = jsonIn(scenes);
+    if (!flat.empty()) return flat;
+    if (fs::is_regular_file(fs::path(dir) / "scene.json", ec)) return {(fs::path(dir) / "scene.json").string()};
+    return {};
+}
+
+namespace {
+bool ReadFiles(ContentLoader& loader, const std::vector<std::string>& files, std::vector<ContentError>& errors) {
     for (auto& f : files) {
         std::ifstream in(f);
         if (!in) {
-            errors_.push_back(ContentError{f.string(), "", "cannot read the file"});
+            errors.push_back(ContentError{f, "", "cannot read the file"});
             continue;
         }
         std::stringstream ss;
         ss << in.rdbuf();
-        AddDocument(ss.str(), f.filename().string());
+        loader.AddDocument(ss.str(), std::filesystem::path(f).filename().string());
     }
+    return errors.empty();
+}
+} // namespace
+
+bool ContentLoader::LoadDirectory(const std::string& dir, int sceneIndex) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fs::path(dir) / "templates", ec))
+        if (e.path().extension() == ".json") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> sceneFiles = SceneFiles(dir, sceneIndex);
+    if (sceneFiles.empty())
+        errors_.push_back(ContentError{(fs::path(dir) / "scene").string(), "",
+                                       "no files for scene " + std::to_string(sceneIndex)});
+    files.insert(files.end(), sceneFiles.begin(), sceneFiles.end());
+    ReadFiles(*this, files, errors_);
+    return Finish();
+}
+
+bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
+    std::vector<std::string> files = SceneFiles(dir, sceneIndex);
+    if (files.empty())
+        errors_.push_back(ContentError{dir + "/scene", "", "no files for scene " + std::to_string(sceneIndex)});
+    ReadFiles(*this, files, errors_);
     return Finish();
 }
 

@@ -24,10 +24,16 @@ struct ContentError {
 class ContentLoader {
   public:
     explicit ContentLoader(Scene& scene) : scene_(scene) {}
-    /// Reads `dir`/templates/*.json and then `dir`/scene/*.json (each in file name order; a single
-    /// `dir`/scene.json when there is no scene/ folder). All or nothing is
+    /// Reads `dir`/templates/*.json and then the files of scene `sceneIndex` of the build (each in
+    /// file name order). The scenes live in `dir`/scene/<index>/*.json; a content folder with a
+    /// single scene has its files in `dir`/scene/ itself (or one `dir`/scene.json), whatever the
+    /// index. The default is the game scene, 1, which tools and tests look at. All or nothing is
     /// not promised: on errors the scene holds what loaded, and errors() says what did not.
-    bool LoadDirectory(const std::string& dir);
+    bool LoadDirectory(const std::string& dir, int sceneIndex = 1);
+    /// Reads only the files of scene `sceneIndex` (the templates are loaded already).
+    bool LoadScene(const std::string& dir, int sceneIndex);
+    /// The files of scene `sceneIndex` under `dir`, in load order (empty when there are none).
+    static std::vector<std::string> SceneFiles(const std::string& dir, int sceneIndex);
     /// Adds one document (templates and/or scene objects) from JSON text. Several documents may be
     /// added; Finish() then resolves references across all of them and wakes the scene objects.
     bool AddDocument(const std::string& jsonText, const std::string& fileName);

@@ -464,8 +464,10 @@ void Scene::Frame(double realSeconds) {
     AdvanceAnimators();
     // 7. LateUpdate: followers read the positions that Update, sequences and tweens left.
     ForEachBehaviour([](Behaviour* b) { b->LateUpdate(); });
-    // 8. End-of-frame destroys (and delayed ones that are due).
+    // 8. End-of-frame destroys (and delayed ones that are due), then a requested scene load:
+    //    last, so that nothing of the old scene runs after its objects are gone.
     ProcessDestroys();
+    if (pendingScene_ >= 0) SwitchScene();
     // 9. Rendering is the host's, after this returns.
 }
 
@@ -845,6 +847,37 @@ void Scene::ProcessDestroys() {
                             pendingStart_.end());
         behavioursDirty_ = false;
     }
+}
+
+void Scene::SwitchScene() {
+    const int index = pendingScene_;
+    pendingScene_ = -1;
+    // Sequences first: their frames may hold handles into the objects about to go.
+    for (auto& q : sequences_)
+        if (q.h) q.h.destroy();
+    sequences_.clear();
+    tweens_.clear();
+    delayed_.clear();
+    destroyLater_.clear();
+    uiPressed = Obj();
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->destroyed_) roots.push_back(o.get());
+    for (GameObject* r : roots) Destroy(r);
+    // OnDestroy may ask for more destroys (or start sequences); those go too.
+    ProcessDestroys();
+    for (auto& q : sequences_)
+        if (q.h) q.h.destroy();
+    sequences_.clear();
+    tweens_.clear();
+    delayed_.clear();
+    pendingStart_.clear();
+    sceneIndex_ = index;
+    if (!sceneLoader) {
+        LogWarning("LoadScene(" + std::to_string(index) + "): this scene has no scene list");
+        return;
+    }
+    if (!sceneLoader(index)) LogWarning("LoadScene(" + std::to_string(index) + "): the scene did not load cleanly");
 }
 
 void Scene::DestroyNow(GameObject* root) {

@@ -154,6 +154,19 @@ class Scene {
     /// Set by the back key handler; the host ends the program after the frame.
     bool quitRequested = false;
 
+    // --- scenes of the build ---
+    /// Replaces every object of the scene with those of scene `buildIndex` at the end of this
+    /// frame: all objects are destroyed (OnDestroy on each awoken behaviour), every sequence,
+    /// tween, delayed call and delayed destroy ends, then the new scene's objects are created and
+    /// awoken; they start in the next frame. Templates, materials, time and the random source stay.
+    /// A second request in the same frame replaces the first.
+    void LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+    /// The build index of the scene now loaded (-1 before the host loaded one).
+    int sceneIndex() const { return sceneIndex_; }
+    void setSceneIndex(int i) { sceneIndex_ = i; }
+    /// Creates the objects of a scene by build index (set by the host; false when it has none).
+    std::function<bool(int buildIndex)> sceneLoader;
+
     // Used by GameObject.
     void OnActivated(GameObject& o);
     void OnTagChanged(GameObject& o, const std::string& oldTag);
@@ -204,6 +217,7 @@ class Scene {
     void AdvanceAnimators();
     void ApplyTween(TweenEntry& t, float p);
     void ProcessDestroys();
+    void SwitchScene();
     void DestroyNow(GameObject* o);
     void DrainPosted();
     template <class F> void ForEachBehaviour(F&& f);
@@ -243,6 +257,8 @@ class Scene {
     bool tearingDown_ = false;
     bool suppressAwake_ = false;
     bool loading_ = false;
+    int pendingScene_ = -1;
+    int sceneIndex_ = -1;
 };
 
 template <class F> void Scene::ForEachWithTag(const std::string& tag, F&& fn) const {

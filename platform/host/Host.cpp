@@ -91,10 +91,16 @@ bool Host::Start(const HostOptions& o, std::string& error) {
 
     if (o.registerGame) o.registerGame();
     ContentLoader loader(s);
-    if (!loader.LoadDirectory(o.contentDir)) {
+    if (!loader.LoadDirectory(o.contentDir, o.bootScene)) {
         error = loader.ErrorText();
         return false;
     }
+    s.setSceneIndex(o.bootScene);
+    const std::string dir = o.contentDir;
+    s.sceneLoader = [&s, dir](int index) {
+        ContentLoader next(s);
+        return next.LoadScene(dir, index);
+    };
     return true;
 }
 

@@ -21,12 +21,14 @@ class WebClient;
 class PictureWorker;
 
 struct HostOptions {
-    std::string contentDir;           // holds scene.json and templates/
+    std::string contentDir;           // holds templates/ and scene/<build index>/
     std::string prefsPath;            // SQLite file; empty: a fresh in-memory store
     std::string dataDir;              // persistent-data folder; empty: no files are written
     std::string remoteConfigUrl;      // empty: remoteConfigDefaults (a local file) is read
     std::string remoteConfigDefaults; // default: <contentDir>/remote_config.json
     std::uint64_t seed = 1;
+    /// The scene the game boots into: the loader scene, 0, which opens the game scene.
+    int bootScene = 0;
     Vec2 screen{540, 960};
     double adFillRate = 1.0;
     double adLatency = 0.0;
@@ -44,7 +46,8 @@ class Host {
   public:
     Host();
     ~Host();
-    /// Builds the scene and loads the content; false with `error` set when the content is broken.
+    /// Builds the scene, loads the templates and the boot scene; false with `error` set when the
+    /// content is broken. Later scenes load through Scene::LoadScene, from the same folder.
     bool Start(const HostOptions& options, std::string& error);
     Scene& scene() { return *scene_; }
     Platform& platform() { return platform_; }

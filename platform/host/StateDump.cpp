@@ -107,6 +107,7 @@ std::string DumpState(Scene& scene) {
     d["frame"] = scene.frameCount();
     d["time"] = R(scene.time());
     d["timeScale"] = R(scene.timeScale);
+    d["scene"] = scene.sceneIndex();
     d["listenerVolume"] = R(scene.listenerVolume);
 
     // The main behaviours, by the names the game finds them with.

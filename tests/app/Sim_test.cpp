@@ -178,7 +178,7 @@ TEST(SimCommandLine, CorruptPrefsFileIsMovedAsideAndPlayStartsFromDefaults) {
     fs::path prefs = TempFile("corrupt.sqlite", "this is not an SQLite file at all, just text............");
     for (auto& e : fs::directory_iterator(prefs.parent_path()))
         if (e.path().filename().string().rfind("corrupt.sqlite.corrupt", 0) == 0) fs::remove(e.path());
-    SimRun r = Sim("--frames 2 --prefs " + prefs.string() + " --dump -");
+    SimRun r = Sim("--frames 10 --prefs " + prefs.string() + " --dump -");
     ASSERT_EQ(r.code, 0) << r.err;
     bool movedAside = false;
     for (auto& e : fs::directory_iterator(prefs.parent_path()))

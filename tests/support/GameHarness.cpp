@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace fxtest {
 
 GameHarness::GameHarness(std::string prefsPath, std::uint64_t seed, std::string contentDir) {
@@ -13,7 +15,16 @@ GameHarness::GameHarness(std::string prefsPath, std::uint64_t seed, std::string 
     o.prefsPath = std::move(prefsPath);
     o.seed = seed;
     o.registerGame = game::RegisterGame;
-    if (!host_.Start(o, error)) ADD_FAILURE() << "content did not load:\n" << error;
+    if (!host_.Start(o, error)) {
+        ADD_FAILURE() << "content did not load:\n" << error;
+        return;
+    }
+    // The game boots into the loader scene; the scenarios begin where the game scene is created
+    // (its objects start in the test's first frame, as they would after the loader).
+    if (std::filesystem::is_directory(o.contentDir + "/scene/1")) {
+        for (int i = 0; i < 60 && scene().sceneIndex() != 1; ++i) Frames(1);
+        if (scene().sceneIndex() != 1) ADD_FAILURE() << "the loader scene did not open the game scene";
+    }
 }
 
 void GameHarness::Frames(int n) {
