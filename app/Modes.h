@@ -1,5 +1,7 @@
 #pragma once
 // The executable's modes; each returns the process exit code.
+#include "app/ServiceSettings.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,6 +12,7 @@ struct CommonOptions {
     std::uint64_t seed = 1;
     bool seedGiven = false; // --seed was on the command line; else the window seeds from the clock
     bool quiet = false; // no log lines on standard error
+    ServiceArgs services;
 };
 
 struct SimOptions {
@@ -21,6 +24,7 @@ struct SimOptions {
     bool autoplay = false;
     bool castleLog = false; // with autoplay: one line per castle played, to stderr
     bool quiet = false; // no log lines on standard error (by default warnings and errors go there)
+    ServiceArgs services;
 };
 
 struct WindowRun {

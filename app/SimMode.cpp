@@ -74,6 +74,8 @@ int RunSim(const SimOptions& o) {
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
     if (!ParseScreen(o.screen, ho.screen)) return Fail("--screen must be WxH in pixels, e.g. 540x960");
+    std::string settingsError;
+    if (!ApplyServiceSettings(o.services, o.dataDir, ho, settingsError)) return Fail(settingsError);
 
     fx::Script script;
     std::string err;
@@ -145,6 +147,7 @@ int RunDemo(const CommonOptions& o) {
     ho.registerGame = game::RegisterGame;
     fx::Host host;
     std::string err;
+    if (!ApplyServiceSettings(o.services, "", ho, err)) return Fail(err);
     if (!host.Start(ho, err)) return Fail("the content is broken:\n" + err);
     fx::Scene& scene = host.scene();
     // The bot plays the first four castles of level 1 (160 s of game time) from an empty store.

@@ -52,6 +52,11 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     // argument, with no shell).
     ho.browser = "xdg-open";
     fx::Host host;
+    std::string err;
+    if (!ApplyServiceSettings(o.services, ho.dataDir, ho, err)) {
+        std::cerr << "fendrix: " << err << "\n";
+        return 2;
+    }
     fx::WindowOptions wo;
     wo.boot = [&host, ho](std::string& err) { return host.Start(ho, err); };
     wo.screenshotPath = w.screenshotPath;

@@ -13,6 +13,16 @@
 namespace app {
 int gArgc = 0;
 char** gArgv = nullptr;
+
+namespace {
+void AddServiceOptions(CLI::App& cmd, ServiceArgs& s) {
+    cmd.add_option("--remote-config", s.remoteConfig,
+                   "Remote config: a local JSON file, or an http or https URL (default: the built-in file; "
+                   "settings.json in the data folder may set it)");
+    cmd.add_option("--ad-fill", s.adFill, "Share of the simulated ad network's loads that fill, 0..1 (default 1)");
+    cmd.add_option("--ad-latency", s.adLatency, "Seconds from an ad load to its answer (default 0)");
+}
+} // namespace
 } // namespace app
 
 namespace {
@@ -140,6 +150,7 @@ int main(int argc, char** argv) {
         ->check(ReadableFile());
     app.add_flag("--per-item-draw", win.perItemDraw, "Draw every mesh with a call of its own (the old renderer path)");
     app.add_flag("--quiet", common.quiet, "Print no log lines on standard error");
+    app::AddServiceOptions(app, common.services);
 
     auto* simCmd = app.add_subcommand("sim", "Run the game headless at 1/60 s per frame");
     simCmd->add_option("--prefs", sim.prefsPath,
@@ -163,6 +174,7 @@ int main(int argc, char** argv) {
                        "Write the state after the last frame as JSON to FILE, or - for stdout");
     simCmd->add_option("--dump-every", sim.dumpEvery, "Also dump every K frames (JSON lines, same target)")
         ->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    app::AddServiceOptions(*simCmd, sim.services);
 
     auto* demoCmd = app.add_subcommand("demo", "A short headless run that prints what it played");
     auto* benchCmd = app.add_subcommand("bench", "Whole-process benchmarks");
@@ -183,6 +195,11 @@ int main(int argc, char** argv) {
     }
     common.seedGiven = seedOpt->count() > 0;
 
+    std::string bad;
+    if (!app::CheckServiceArgs(*simCmd ? sim.services : common.services, bad)) {
+        std::cerr << "fendrix: " << bad << "\n";
+        return 2;
+    }
     if (*simCmd) return app::RunSim(sim);
     if (*demoCmd) return app::RunDemo(common);
     if (*physCmd) return app::RunPhysicsBenchCommand(ghost, benchFrames);

@@ -15,6 +15,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Platform.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/services/SocialNetwork.h"
 #include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
 
@@ -73,12 +74,21 @@ fx::Ads* AdMobScript::Network() const {
 // --- creation and start ---
 
 void AdMobScript::Awake() {
-    // The social network: the local build has no such service, so it counts as initialised and
-    // the launch is only reported in the log and the counters.
-    fx::Log("social: app launch");
-    ++scene().counters().services["Social.AppLaunch"];
-
+    // 1. The social network: told of the launch now, or once it has come up.
     fx::Platform* p = scene().platformOrNull();
+    if (fx::SocialNetwork* social = p ? p->social : nullptr) {
+        if (social->IsInitialized()) {
+            social->LogAppLaunch();
+        } else {
+            social->Init([social] {
+                if (social->IsInitialized()) social->LogAppLaunch();
+            });
+        }
+    } else {
+        game::WarnMissing(kWho, "social network");
+    }
+
+    // 2. The services' dependency check.
     if (!p || !p->remoteConfig) {
         game::WarnMissing(kWho, "remote config service");
         return;
@@ -112,8 +122,7 @@ void AdMobScript::Start() {
         ads->SetListener([self](fx::AdPlacement placement, fx::AdEvent event) {
             if (AdMobScript* me = self.get()) me->OnAdEvent(placement, event);
         });
-        // The local network has one adapter, ready as soon as it exists.
-        LogAdapterStates({{"LocalAds", true}});
+        ads->Initialize([](const fx::Ads::AdapterStates& states) { LogAdapterStates(states); });
     }
     // Loading does not wait for the adapters' report.
     RequestInterstitial();
@@ -130,6 +139,7 @@ void AdMobScript::OnAdEvent(fx::AdPlacement placement, fx::AdEvent event) {
         if (event == E::Opened) HandleOnAdOpened();
         if (event == E::Closed) HandleOnAdClosed();
         if (event == E::FailedToLoad) HandleOnAdFailed();
+        if (event == E::FailedToShow) HandleOnAdFailedToShow();
         return;
     }
     // Of a rewarded advert only the earned reward is listened to: an early close or a failed
@@ -209,6 +219,13 @@ void AdMobScript::HandleOnAdOpened() {
 }
 
 void AdMobScript::HandleOnAdClosed() {
+    scene().timeScale = 1;
+    RequestInterstitial();
+}
+
+void AdMobScript::HandleOnAdFailedToShow() {
+    // It opened (the game stopped) but never showed, so it will never close: the game goes on,
+    // and since the shown advert is spent, a fresh one loads as after a close.
     scene().timeScale = 1;
     RequestInterstitial();
 }

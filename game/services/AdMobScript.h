@@ -106,6 +106,8 @@ class AdMobScript : public fx::BehaviourT<AdMobScript> {
     void HandleOnAdOpened();
     void HandleOnAdClosed();
     void HandleOnAdFailed();
+    /// An interstitial that opened and then failed to show: the game's time runs again.
+    void HandleOnAdFailedToShow();
     fx::Co delayInter();
 
     /// Earned rewards: each starts its reward sequence, which pays 0.1 s of scaled time later.

@@ -9,6 +9,7 @@
 #include "platform/services/LocalAds.h"
 #include "platform/services/NotificationService.h"
 #include "platform/services/RemoteConfig.h"
+#include "platform/services/SocialNetwork.h"
 #include "platform/services/ReviewService.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/storage/DataDir.h"
@@ -75,6 +76,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     review_ = std::make_unique<LocalReview>(post, counters);
     notifications_ = std::make_unique<LocalNotifications>(o.dataDir, counters);
     url_ = std::make_unique<LocalUrlOpener>(counters, o.browser);
+    social_ = std::make_unique<LocalSocialNetwork>(post, counters);
 
     platform_.prefs = prefs_.get();
     platform_.haptics = haptics_.get();
@@ -86,6 +88,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     platform_.urlOpener = url_.get();
     platform_.web = web_.get();
     platform_.pictures = pictures_.get();
+    platform_.social = social_.get();
     platform_.dataDir = o.dataDir;
     s.SetPlatform(&platform_);
 

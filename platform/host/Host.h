@@ -19,6 +19,7 @@ class LocalAnalytics;
 class LocalRemoteConfig;
 class WebClient;
 class PictureWorker;
+class LocalSocialNetwork;
 
 struct HostOptions {
     std::string contentDir;           // holds templates/ and scene/<build index>/
@@ -52,6 +53,7 @@ class Host {
     Scene& scene() { return *scene_; }
     Platform& platform() { return platform_; }
     LocalAds& ads() { return *ads_; }
+    LocalUrlOpener& urlOpener() { return *url_; }
     /// One frame of `seconds` real time: services' timers, then the scene's frame.
     void Frame(double seconds);
 
@@ -66,6 +68,7 @@ class Host {
     std::unique_ptr<LocalReview> review_;
     std::unique_ptr<LocalNotifications> notifications_;
     std::unique_ptr<LocalUrlOpener> url_;
+    std::unique_ptr<LocalSocialNetwork> social_;
     Platform platform_;
     std::unique_ptr<Scene> scene_;
 };

@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Scene.h"
 #include "platform/render/model/Material.h"
+#include "platform/services/LocalAds.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
@@ -205,6 +206,19 @@ std::string DumpState(Scene& scene) {
         }
     }
     d["prefs"] = prefs;
+
+    // The ad network: which placements hold a loaded advert, and the advert on screen.
+    if (Platform* p = scene.platformOrNull(); p && p->ads) {
+        json net = json::object();
+        json loaded = json::array();
+        for (AdPlacement pl : {AdPlacement::Interstitial, AdPlacement::RewardedSkip, AdPlacement::RewardedQuadra,
+                               AdPlacement::RewardedCloth, AdPlacement::RewardedUpgrade})
+            if (p->ads->IsLoaded(pl)) loaded.push_back(AdPlacementName(pl));
+        net["loaded"] = loaded;
+        auto* local = dynamic_cast<LocalAds*>(p->ads);
+        net["showing"] = local && local->showing() ? json(AdPlacementName(*local->showing())) : json(nullptr);
+        d["adNetwork"] = net;
+    }
 
     json counters = json::object();
     counters["sounds"] = scene.counters().sounds;

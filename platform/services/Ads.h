@@ -2,6 +2,8 @@
 // Advertising: an interstitial, four rewarded placements and a banner slot. Loads and shows are
 // asynchronous; their outcomes arrive as events on the main thread.
 #include <functional>
+#include <map>
+#include <string>
 
 namespace fx {
 
@@ -55,8 +57,15 @@ inline bool IsRewarded(AdPlacement placement) {
 class Ads {
   public:
     using Listener = std::function<void(AdPlacement placement, AdEvent event)>;
+    /// Each mediation adapter's name and whether it is ready.
+    using AdapterStates = std::map<std::string, bool>;
 
     virtual ~Ads() = default;
+    /// Starts the network; `done` runs later on the main thread with each adapter's state. Loads
+    /// need not wait for it. (A network without adapters answers with none.)
+    virtual void Initialize(std::function<void(AdapterStates)> done) {
+        if (done) done({});
+    }
     /// Starts loading a fresh ad for the placement (replacing a loaded or loading one); answers
     /// Loaded or FailedToLoad later.
     virtual void Load(AdPlacement placement) = 0;

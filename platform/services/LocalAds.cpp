@@ -21,6 +21,14 @@ void LocalAds::Fire(AdPlacement placement, AdEvent event) {
     });
 }
 
+void LocalAds::Initialize(std::function<void(AdapterStates)> done) {
+    Count(counters_, "Ads.Initialize");
+    std::weak_ptr<bool> alive = alive_;
+    post_([alive, done = std::move(done), states = options_.adapters] {
+        if (auto a = alive.lock(); a && *a && done) done(states);
+    });
+}
+
 void LocalAds::Load(AdPlacement placement) {
     Count(counters_, std::string("Ads.Load.") + AdPlacementName(placement));
     Slot& slot = slots_[placement];

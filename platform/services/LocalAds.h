@@ -23,6 +23,8 @@ class LocalAds : public Ads {
         double autoResolveSeconds = -1; // < 0: a shown ad waits for Resolve
         AdOutcome autoOutcome = AdOutcome::Reward;
         unsigned seed = 1; // the fill draws' own source, apart from the game's random
+        /// The mediation adapters Initialize reports, with their readiness.
+        AdapterStates adapters{{"LocalAds", true}};
     };
 
     /// `post` delivers the events; `counters` (optional) gets "Ads.Load.<Placement>" and
@@ -32,6 +34,8 @@ class LocalAds : public Ads {
         : LocalAds(std::move(post), Options{}, counters) {}
     ~LocalAds() override;
 
+    /// Counts "Ads.Initialize" and answers with the options' adapters on the main thread.
+    void Initialize(std::function<void(AdapterStates)> done) override;
     void Load(AdPlacement placement) override;
     bool IsLoaded(AdPlacement placement) const override;
     void Show(AdPlacement placement) override;

@@ -17,6 +17,7 @@ class UrlOpener;
 class AudioBackend;
 class WebClient;
 class PictureWorker;
+class SocialNetwork;
 
 struct Platform {
     PrefsStore* prefs = nullptr;
@@ -31,6 +32,7 @@ struct Platform {
     WebClient* web = nullptr;
     /// Decodes pictures from outside off the main thread.
     PictureWorker* pictures = nullptr;
+    SocialNetwork* social = nullptr;
     /// The persistent-data folder (created on first use).
     std::string dataDir;
 };

@@ -1,6 +1,7 @@
 #include "platform/services/RemoteConfig.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/UrlScheme.h"
 #include "platform/net/WebClient.h"
 #include "platform/storage/Png.h"
 
@@ -20,9 +21,15 @@ LocalRemoteConfig::~LocalRemoteConfig() {
 void LocalRemoteConfig::CheckDependencies(std::function<void(bool ok)> done) {
     // A fetch needs a source: a URL with a client to reach it, or a defaults file.
     bool ok = options_.url.empty() ? !options_.defaultsFile.empty() : web_ != nullptr;
+    // The check takes a frame of its own: its answer is queued from the main thread, so it comes
+    // after the frame in which it began has started every new object (the ad network included).
     std::weak_ptr<bool> alive = alive_;
-    post_([alive, done = std::move(done), ok] {
-        if (auto a = alive.lock(); a && *a) done(ok);
+    PostFn post = post_;
+    post_([alive, post, done = std::move(done), ok]() mutable {
+        if (auto a = alive.lock(); !a || !*a) return;
+        post([alive, done = std::move(done), ok] {
+            if (auto a = alive.lock(); a && *a) done(ok);
+        });
     });
 }
 
@@ -62,6 +69,12 @@ void LocalRemoteConfig::FetchAsync(int cacheExpirationSeconds, FetchDone done) {
     inFlight_ = true;
     status_ = FetchStatus::Pending;
 
+    if (!options_.url.empty() && ClassifySource(options_.url) != SourceKind::Http) {
+        post_([this, alive] {
+            if (auto a = alive.lock(); a && *a) Finish(false, {}, "only http and https URLs are fetched");
+        });
+        return;
+    }
     if (options_.url.empty()) {
         std::vector<uint8_t> bytes;
         std::map<std::string, std::string> values;

@@ -6,6 +6,7 @@
 #include "game/flow/ClothController.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
+#include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LocalAds.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -371,6 +373,55 @@ TEST(AdMobScript, DisableBannerWithNoBannerChangesNothing) {
     EXPECT_EQ(a.ads->bannerView, 0);
     EXPECT_FALSE(a.net().bannerVisible());
     EXPECT_EQ(a.scene().counters().ads["DisableBanner"], 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdMobScript, InterstitialThatOpensThenFailsToShowLetsTheGameAndTheRetryGoOn) {
+    // The retry on castle 2 asks for an interstitial and rebuilds the castle 0.1 s later. The
+    // advert opens (the game stops), then fails to show: time runs again, the rebuild happens and
+    // a fresh interstitial loads.
+    Ads a;
+    a.gs->baseLevel = 2;
+    const int pops = a.scene().counters().sounds["pop"];
+    a.gs->RetryButton();
+    ASSERT_EQ(a.net().showing(), std::optional(AdPlacement::Interstitial));
+    a.h.Frames(1);
+    EXPECT_EQ(a.scene().timeScale, 0.0f);
+    a.h.Frames(60);
+    EXPECT_EQ(a.scene().counters().sounds["pop"], pops) << "the rebuild waits on frozen time";
+    const int loads = a.Loads(AdPlacement::Interstitial);
+    ASSERT_TRUE(a.net().Resolve(fx::AdOutcome::Fail));
+    a.h.Frames(1);
+    EXPECT_EQ(a.scene().timeScale, 1.0f);
+    EXPECT_EQ(a.Loads(AdPlacement::Interstitial), loads + 1);
+    a.h.Frames(7);
+    EXPECT_EQ(a.scene().counters().sounds["pop"], pops + 1) << "the retry's rebuild ran";
+    a.ads->ShowInterstitial();
+    EXPECT_EQ(a.net().showing(), std::optional(AdPlacement::Interstitial)) << "the next one shows";
+}
+
+TEST(AdMobScript, AdsComeUpBeforeTheServicesCheckCompletes) {
+    // Creation starts the social network and the check; the first frame starts the ad network and
+    // its loads; only the frame after delivers the check, which switches analytics on and fetches.
+    fxtest::GameHarness h;
+    auto& c = h.scene().counters().services;
+    EXPECT_EQ(c["Social.Init"], 1);
+    EXPECT_EQ(c["Ads.Initialize"], 0);
+    h.Frames(1);
+    EXPECT_EQ(c["Ads.Initialize"], 1);
+    EXPECT_EQ(c["Ads.Load.Interstitial"], 1);
+    EXPECT_EQ(c["Social.AppLaunch"], 1);
+    EXPECT_EQ(c["RemoteConfig.Fetch"], 0);
+    auto* analytics = static_cast<fx::LocalAnalytics*>(h.scene().platform().analytics);
+    EXPECT_FALSE(analytics->collectionEnabled());
+    h.Frames(1);
+    EXPECT_EQ(c["RemoteConfig.Fetch"], 1);
+    EXPECT_TRUE(analytics->collectionEnabled());
+    const std::vector<std::string> log = fx::RecentLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Adapter: LocalAds is initialized."), log.end());
 }
 
 } // namespace
