@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -851,6 +852,52 @@ bool ContentLoader::LoadDirectory(const std::string& dir, int sceneIndex) {
     files.insert(files.end(), sceneFiles.begin(), sceneFiles.end());
     ReadFiles(*this, files, errors_);
     return Finish();
+}
+
+std::vector<int> ContentLoader::SceneIndexes(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::vector<int> out;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fs::path(dir) / "scene", ec)) {
+        const std::string n = e.path().filename().string();
+        if (e.is_directory(ec) && !n.empty() && n.size() < 6 &&
+            std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            out.push_back(std::stoi(n));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool ContentLoader::CheckScene(const std::string& dir, int sceneIndex) {
+    const std::size_t before = errors_.size();
+    for (const std::string& f : SceneFiles(dir, sceneIndex)) {
+        std::ifstream in(f);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const json doc = json::parse(ss.str(), nullptr, false);
+        const std::string file = std::filesystem::path(f).filename().string();
+        if (doc.is_discarded() || !doc.is_object()) {
+            errors_.push_back(ContentError{file, "", "not a JSON object"});
+            continue;
+        }
+        std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& path) {
+            if (j.is_string()) {
+                const std::string& v = j.get_ref<const std::string&>();
+                if (v.rfind("template:", 0) == 0 && !scene_.FindTemplate(v.substr(9)))
+                    errors_.push_back(ContentError{file, path, "no template \"" + v.substr(9) + "\""});
+            } else if (j.is_object()) {
+                const std::string here = j.contains("name") && j["name"].is_string()
+                                             ? path + "/" + j["name"].get<std::string>()
+                                             : path;
+                for (const auto& [k, v] : j.items()) walk(v, here);
+            } else if (j.is_array()) {
+                for (const json& v : j) walk(v, path);
+            }
+        };
+        walk(doc, "");
+    }
+    for (std::size_t i = before; i < errors_.size(); ++i) LogWarning("content: " + errors_[i].text());
+    return errors_.size() == before;
 }
 
 bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {

@@ -32,6 +32,11 @@ class ContentLoader {
     bool LoadDirectory(const std::string& dir, int sceneIndex = 1);
     /// Reads only the files of scene `sceneIndex` (the templates are loaded already).
     bool LoadScene(const std::string& dir, int sceneIndex);
+    /// Checks the files of a scene that loads later without creating anything: each must be a JSON
+    /// object, and every "template:NAME" it names must be a loaded template. Errors go to errors().
+    bool CheckScene(const std::string& dir, int sceneIndex);
+    /// The build indexes that have a folder under `dir`/scene, ascending.
+    static std::vector<int> SceneIndexes(const std::string& dir);
     /// The files of scene `sceneIndex` under `dir`, in load order (empty when there are none).
     static std::vector<std::string> SceneFiles(const std::string& dir, int sceneIndex);
     /// Adds one document (templates and/or scene objects) from JSON text. Several documents may be

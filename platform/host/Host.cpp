@@ -98,6 +98,12 @@ bool Host::Start(const HostOptions& o, std::string& error) {
         error = loader.ErrorText();
         return false;
     }
+    // The scenes that load later are checked now, so that broken content stops the start.
+    for (int index : ContentLoader::SceneIndexes(o.contentDir))
+        if (index != o.bootScene && !loader.CheckScene(o.contentDir, index)) {
+            error = loader.ErrorText();
+            return false;
+        }
     s.setSceneIndex(o.bootScene);
     const std::string dir = o.contentDir;
     s.sceneLoader = [&s, dir](int index) {
