@@ -32,9 +32,11 @@ void CrossMarketingButtonController::SetPicture(fx::Image picture) {
 
 void CrossMarketingButtonController::Start() {
     if (fx::GameObject* im = image.get(); im && im->Get<fx::UIElement>()) {
+        // A sprite of the whole picture, its pivot in the centre: drawn with its aspect kept.
         auto* e = im->Get<fx::UIElement>();
         e->hasImage = true;
-        e->image.sprite = kPictureSprite;
+        e->image.texture = fx::MakeTexture(pic);
+        e->image.preserveAspect = true;
     } else {
         fx::LogWarning("CrossMarketingButtonController " + AppName + ": no image");
     }

@@ -28,10 +28,6 @@ class CrossMarketingButtonController : public fx::BehaviourT<CrossMarketingButto
         v("image", image);
     }
 
-    /// The sprite name `image` carries once it shows `pic`: a renderer that knows it draws the
-    /// pixels of this behaviour's `pic`, centred on the rectangle.
-    static constexpr const char* kPictureSprite = "crossMarketingPicture";
-
     /// Takes the picture to show.
     void SetPicture(fx::Image picture);
     /// Shows the picture and name, hooks the tap and logs one "CrossMarketingShow" impression.

@@ -114,6 +114,7 @@ struct ContentLoader::Impl {
     std::vector<Node> nodes;
     std::map<GameObject*, std::size_t> nodeOf;
     std::set<GameObject*> finalized, inProgress;
+    std::string contentDir; // pictures are named relative to it
 
     void Error(std::size_t doc, const std::string& path, const std::string& msg) {
         errors.push_back(ContentError{doc < files.size() ? files[doc] : "?", path, msg});
@@ -240,7 +241,7 @@ struct ContentLoader::Impl {
             {"collider", {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"}},
             {"ui",
              {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text",
-              "image", "onClick", "comment"}},
+              "image", "onClick", "layout", "comment"}},
             {"animator", {"bools", "floats", "clips", "comment"}},
             {"audio", {"clip", "volume", "loop", "playOnAwake", "comment"}},
             {"camera", {"fov", "focus", "pullBack", "lensShift", "fog", "comment"}},
@@ -445,6 +446,41 @@ struct ContentLoader::Impl {
             e.image.fillAmount = Value(*im, "fill", 1.0f, doc, path, iat);
             e.image.filled = Value(*im, "filled", false, doc, path, iat);
             e.image.sprite = Value(*im, "sprite", "", doc, path, iat);
+            e.image.preserveAspect = Value(*im, "preserveAspect", false, doc, path, iat);
+            const std::string rel = Value(*im, "picture", std::string(), doc, path, iat);
+            if (im->contains("picture")) {
+                // A PNG of the content folder; a bad file leaves the plain colour.
+                if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
+                    Error(doc, path, "ui.image.picture: a path inside the content folder");
+                else
+                    e.image.texture = LoadTexture(contentDir + "/" + rel);
+            }
+        }
+        if (const json* l = Object(j, "layout", doc, path, at)) {
+            const std::string lat = "ui.layout.";
+            e.layout.enabled = true;
+            e.layout.spacing = Value(*l, "spacing", 0.0f, doc, path, lat);
+            e.layout.scroll = Value(*l, "scroll", false, doc, path, lat);
+            auto numbers = [&](const char* key, std::size_t n, float* out) {
+                if (!l->contains(key)) return;
+                const json& a = (*l)[key];
+                if (!a.is_array() || a.size() != n) {
+                    Error(doc, path, lat + key + " must be " + std::to_string(n) + " numbers");
+                    return;
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!a[i].is_number()) {
+                        Error(doc, path, lat + key + " must be " + std::to_string(n) + " numbers");
+                        return;
+                    }
+                    out[i] = a[i].get<float>();
+                }
+            };
+            float pad[4] = {0, 0, 0, 0}, child[2] = {0, 0};
+            numbers("padding", 4, pad);
+            numbers("childSize", 2, child);
+            e.layout.padding = Vec4(pad[0], pad[1], pad[2], pad[3]);
+            e.layout.childSize = Vec2(child[0], child[1]);
         }
         if (Object(j, "onClick", doc, path, at)) {
             e.isButton = true;
@@ -840,6 +876,7 @@ bool ReadFiles(ContentLoader& loader, const std::vector<std::string>& files, std
 
 bool ContentLoader::LoadDirectory(const std::string& dir, int sceneIndex) {
     namespace fs = std::filesystem;
+    contentDir_ = dir;
     std::vector<std::string> files;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(fs::path(dir) / "templates", ec))
@@ -901,6 +938,7 @@ bool ContentLoader::CheckScene(const std::string& dir, int sceneIndex) {
 }
 
 bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
+    contentDir_ = dir;
     std::vector<std::string> files = SceneFiles(dir, sceneIndex);
     if (files.empty())
         errors_.push_back(ContentError{dir + "/scene", "", "no files for scene " + std::to_string(sceneIndex)});
@@ -909,7 +947,7 @@ bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
 }
 
 bool ContentLoader::Finish() {
-    Impl impl{scene_, errors_, {}, {}, {}, {}, {}, {}};
+    Impl impl{scene_, errors_, {}, {}, {}, {}, {}, {}, contentDir_};
     scene_.BeginLoading();
     for (auto& [text, file] : docs_) {
         impl.files.push_back(file);

@@ -55,6 +55,7 @@ class ContentLoader {
     Scene& scene_;
     std::vector<ContentError> errors_;
     std::vector<std::pair<std::string, std::string>> docs_; // text, file
+    std::string contentDir_ = ".";                          // where pictures are read from
 };
 
 } // namespace fx

@@ -151,6 +151,10 @@ class Scene {
     Vec4 safeArea{0, 0, 540, 960};
     /// The button under the pointer when it went down; it is clicked if the pointer lifts over it.
     Obj uiPressed;
+    /// A scrolling row the pointer went down on, and the pointer's x at the last frame (pixels);
+    /// `uiDragged` is how far it moved since it went down.
+    Obj uiScrolling;
+    float uiScrollLastX = 0, uiDragged = 0;
     /// Set by the back key handler; the host ends the program after the frame.
     bool quitRequested = false;
 

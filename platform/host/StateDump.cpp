@@ -170,6 +170,10 @@ std::string DumpState(Scene& scene) {
         j["anchoredPosition"] = V2(e->anchoredPosition);
         Vec4 r = le.rect;
         j["rect"] = json::array({R(r.x), R(r.y), R(r.z), R(r.w)});
+        j["picture"] = e->hasImage && e->image.texture
+                           ? json::array({e->image.texture->image.width, e->image.texture->image.height})
+                           : json(nullptr);
+        if (e->layout.enabled) j["scrollX"] = R(e->layout.scrollX);
         j["raycastTarget"] = e->raycastTarget;
         // Draw order (later is on top) and colours: what a check of the picture needs to find a text.
         j["order"] = order++;

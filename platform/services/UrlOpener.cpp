@@ -1,6 +1,7 @@
 #include "platform/services/UrlOpener.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/UrlScheme.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

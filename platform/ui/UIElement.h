@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/ui/Texture.h"
 
 #include <functional>
 #include <string>
@@ -43,6 +44,24 @@ struct UIImage {
     /// "tick", "coin", "video" (an advert's play sign), "lock", "hand", "arrowUp"; empty: a plain
     /// rectangle.
     std::string sprite;
+    /// A picture drawn (untinted) inside the rectangle instead of the colour; while there is none
+    /// (not loaded yet, or it failed to decode) the colour is drawn.
+    TextureRef texture;
+    bool preserveAspect = false; // the picture keeps its width to height, centred in the rectangle
+};
+
+/// Lays out the element's active children left to right (their anchors and positions are not
+/// used): `padding` left, right, top, bottom inside the rectangle, `spacing` between children,
+/// each `childSize` (a zero component: the child's own size) and centred vertically. With
+/// `scroll`, a drag that begins on the element or its children moves the row when it is wider
+/// than the element; `scrollX` (canvas units, 0 = the row's start) is how far it moved.
+struct UIHorizontalLayout {
+    bool enabled = false;
+    float spacing = 0;
+    Vec4 padding{0, 0, 0, 0};
+    Vec2 childSize{0, 0};
+    bool scroll = false;
+    float scrollX = 0;
 };
 
 class UIElement : public ComponentT<UIElement, ComponentKind::UI> {
@@ -56,6 +75,7 @@ class UIElement : public ComponentT<UIElement, ComponentKind::UI> {
     bool hasText = false, hasImage = false, isButton = false;
     UIText text;
     UIImage image;
+    UIHorizontalLayout layout;
     /// Run when the button is pressed (set by code).
     std::function<void()> onClick;
     /// Or a registered method bound in the content: "GameSetup.GetCoin" on `clickTarget`, with `clickArg`.
@@ -87,6 +107,11 @@ bool Click(Scene& scene, Vec2 point);
 /// Once per frame, from the scene's input: a button is clicked when the pointer goes down on it and
 /// lifts over the same button (like a finger on a phone).
 void ProcessUIPointer(Scene& scene);
+/// The rectangle a picture of `pictureWidth` by `pictureHeight` takes inside `rect` (x, y, w, h)
+/// when it keeps its aspect: as large as fits, centred.
+Vec4 FitRect(Vec4 rect, float pictureWidth, float pictureHeight);
+/// How far a horizontal layout's row can scroll (canvas units): the row's width past the element's.
+float MaxScroll(const Scene& scene, const class GameObject& o);
 /// Every active UI element in draw order (parents before children, earlier siblings first).
 std::vector<class GameObject*> DrawOrder(Scene& scene);
 /// An element with its screen rectangle in pixels (origin top left).

@@ -214,6 +214,7 @@ struct WindowRun {
         if (imguiSdl) ImGui_ImplSDL2_Shutdown();
         if (imgui) ImGui::DestroyContext();
         renderer.reset(); // its GL objects, while the context is still current
+        if (gl) painter.ReleaseTextures();
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

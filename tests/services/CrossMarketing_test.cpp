@@ -533,7 +533,9 @@ TEST_F(CrossMarketing, EachButtonReportsItsShowingAndEachTapOpensItsPage) {
         auto* label = b->go().child(2)->Get<fx::UIElement>();
         EXPECT_EQ(label->text.text, b->AppName);
         auto* picture = b->image->Get<fx::UIElement>();
-        EXPECT_EQ(picture->image.sprite, CrossMarketingButtonController::kPictureSprite);
+        ASSERT_TRUE(picture->image.texture) << "the picture is shown";
+        EXPECT_EQ(picture->image.texture->image.width, b->picWidth);
+        EXPECT_TRUE(picture->image.preserveAspect);
         EXPECT_EQ(b->image.get(), b->go().child(0)) << "the copy's image is its own child";
     }
     auto* alpha = Buttons()[1];

@@ -8,6 +8,9 @@
 
 #include <imgui.h>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -91,8 +94,48 @@ ImFont* UiPainter::FontFor(float pixels) const {
     return fonts_.back();
 }
 
+unsigned UiPainter::TextureFor(const TextureRef& t) {
+    auto it = textures_.find(t->id);
+    if (it != textures_.end()) return it->second.name;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows top to bottom, as ImGui's texture coordinates expect (0, 0) at the top left.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->image.width, t->image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textures_[t->id] = GpuTexture{name, t};
+    return name;
+}
+
+void UiPainter::DropUnused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            GLuint name = it->second.name;
+            glDeleteTextures(1, &name);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UiPainter::ReleaseTextures() {
+    for (auto& [id, t] : textures_) {
+        GLuint name = t.name;
+        glDeleteTextures(1, &name);
+    }
+    textures_.clear();
+}
+
 void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* viewProj) {
     drawn_ = 0;
+    DropUnused();
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
     // One layout pass for the whole canvas.
     for (const LaidElement& le : LayoutAll(scene)) {
@@ -121,7 +164,18 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
         }
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
         ImVec2 a(origin.x + r.x, origin.y + r.y), b(a.x + r.z, a.y + r.w);
-        if (e->hasImage && e->image.color.a > 0) DrawImage(list, *e, a, b, cs);
+        if (e->hasImage && e->image.texture) {
+            // The picture, untinted; the element's colour was only its stand-in.
+            const TextureRef& t = e->image.texture;
+            Vec4 f = e->image.preserveAspect ? FitRect(r, float(t->image.width), float(t->image.height)) : r;
+            ImVec2 fa(origin.x + f.x, origin.y + f.y), fb(fa.x + f.z, fa.y + f.w);
+            const auto tex = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(TextureFor(t)));
+            if (e->image.sprite == "rounded")
+                list->AddImageRounded(tex, fa, fb, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE,
+                                      std::min(std::min(f.z, f.w) * 0.15f, 12.0f * cs));
+            else
+                list->AddImage(tex, fa, fb);
+        } else if (e->hasImage && e->image.color.a > 0) DrawImage(list, *e, a, b, cs);
         if (e->hasText && !e->text.text.empty() && e->text.color.a > 0) {
             // Scale tweens on the element or its panels scale its text too.
             float k = worldScale;

@@ -7,7 +7,11 @@
 #include "platform/core/Math.h"
 
 #include <set>
+#include "platform/ui/Texture.h"
+
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ImFont;
@@ -37,13 +41,27 @@ class UiPainter {
     /// The font closest above `pixels` in size (for the window's own panels too).
     ImFont* FontFor(float pixels) const;
 
+    /// Pictures held on the GPU now.
+    std::size_t textureCount() const { return textures_.size(); }
+    /// Frees every GPU copy (before the GL context goes).
+    void ReleaseTextures();
+
   private:
     void DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2 b, float cs);
     static void DrawSprite(ImDrawList* list, const std::string& sprite, ImVec2 a, ImVec2 b, Color color, float cs);
     /// `atRest`: no scale tween is running on it (a popping panel's texts are not judged for fit).
     void DrawText(ImDrawList* list, const GameObject& o, const UIText& t, ImVec2 a, ImVec2 b, float px, bool atRest);
+    struct GpuTexture {
+        unsigned name = 0; // the GL texture
+        std::weak_ptr<const Texture> source;
+    };
+    /// The GL texture of a picture, uploaded on first use.
+    unsigned TextureFor(const TextureRef& t);
+    /// Frees the copies of pictures nobody holds any more.
+    void DropUnused();
 
     std::vector<ImFont*> fonts_; // ascending sizes
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
     int drawn_ = 0;
     std::set<std::string> overflowSeen_; // element name and text of each overflow already logged
 };
