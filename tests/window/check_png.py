@@ -287,6 +287,16 @@ def cmd_fixture(shot):
     check(len(greens) >= 0.9 * n, f"the water shows blends of {deep} and {shallow} ({100 * len(greens) / n:.0f} %)")
     spread = max(greens) - min(greens) if greens else 0
     check(spread >= 80, f"both water colours show in its wave pattern (green {min(greens or [0])}..{max(greens or [0])})")
+    # The UI picture: a 2:1 PNG fitted into the 120x120 image at 20..140 x 100..220, so drawn at
+    # 20..140 x 130..190, halves side by side; the image's colour does not show around it. The
+    # broken file's image at 400..520 x 100..220 draws its plain colour instead.
+    for what, (x, y, w, h), colour in [("the picture's left half", (30, 140, 40, 40), (255, 128, 0)),
+                                        ("the picture's right half", (90, 140, 40, 40), (0, 255, 255)),
+                                        ("the sky above the fitted picture", (30, 104, 100, 20), sky),
+                                        ("the sky below the fitted picture", (30, 196, 100, 20), sky),
+                                        ("the broken picture's stand-in colour", (410, 110, 100, 100), (20, 20, 20))]:
+        frac, _ = share(img.pixels((x, y, w, h)), lambda p: near(p, colour, 6))
+        check(frac >= 0.95, f"{what}: {colour} in {x},{y} {w}x{h} ({100 * frac:.0f} %)")
 
 
 def content_colour(content_dir, material):
