@@ -65,7 +65,7 @@ TEST(ContentValidator, RefusesPoolsThatLeaveAnObstacleOffEveryTrack) {
             fs::temp_directory_path() / ("fendrix_validator_pools_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::copy(shipped, dir, fs::copy_options::recursive);
-        const fs::path game = dir / "scene" / "00_game.json";
+        const fs::path game = dir / "scene" / "1" / "00_game.json";
         std::string text;
         {
             std::ifstream in(game);
