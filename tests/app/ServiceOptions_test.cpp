@@ -113,22 +113,22 @@ TEST(ServiceOptions, LatencyDelaysEveryLoadByThatManySeconds) {
     }
 }
 
-TEST(ServiceOptions, NoFillPopsTheNotReadyNoticeOnTheEndScreensSkip) {
-    // The bot wins castle 1; the first run finds when the end screen's skip button is up, the
+TEST(ServiceOptions, NoFillPopsTheNotReadyNoticeOnTheEndScreensVideoClaim) {
+    // The bot wins castle 1; the first run finds when the end screen's video claim is up, the
     // second presses it then (same seed, same run). With no advert filled the notice grows with
-    // its ease over 0.3 s, stays 0.4 s and goes; the skip placement loads again.
+    // its ease over 0.3 s, stays 0.4 s and goes; the quadruple-coins placement loads again.
     fxtest::ProcessRun a = RunFendrix("sim --autoplay --ad-fill 0 --frames 2600 --dump-every 50 --dump -");
     ASSERT_EQ(a.code, 0) << a.err;
     int upAt = -1;
     for (const json& d : Lines(a.out))
-        if (d["ui"]["skipButton"]["active"].get<bool>()) {
+        if (d["ui"]["claimButton"]["active"].get<bool>()) {
             upAt = d["frame"].get<int>();
             break;
         }
     ASSERT_GT(upAt, 0) << "the bot never reached the end screen";
     const int press = upAt + 20;
-    const std::string script = Write(fxtest::ScratchDir("svcopts_notice"), "skip.jsonl",
-                                     json{{"frame", press}, {"press", "skipButton"}}.dump() + "\n");
+    const std::string script = Write(fxtest::ScratchDir("svcopts_notice"), "claim.jsonl",
+                                     json{{"frame", press}, {"press", "claimButton"}}.dump() + "\n");
     struct Probe {
         int after;
         bool shown;
@@ -144,9 +144,9 @@ TEST(ServiceOptions, NoFillPopsTheNotReadyNoticeOnTheEndScreensSkip) {
         } else {
             EXPECT_EQ(s, 0.0f) << "and is gone 0.7 s later";
         }
-        EXPECT_EQ(Counter(d, "ads", "ShowSkip"), 1);
-        EXPECT_EQ(Counter(d, "services", "Ads.Load.RewardedSkip"), 2) << "a fresh load after the press";
-        EXPECT_EQ(Counter(d, "services", "Ads.Show.RewardedSkip"), 0) << "nothing to show";
+        EXPECT_EQ(Counter(d, "ads", "ShowQuadra"), 1);
+        EXPECT_EQ(Counter(d, "services", "Ads.Load.RewardedQuadra"), 2) << "a fresh load after the press";
+        EXPECT_EQ(Counter(d, "services", "Ads.Show.RewardedQuadra"), 0) << "nothing to show";
     }
 }
 
