@@ -183,10 +183,11 @@ EOF
 
 # 6. The random source: each launch without --seed takes its seed from the clock and writes it to
 #    the log, so two launches build different first tracks; --seed fixes it again.
-window seedA --screenshot "$T/seedA.png" --frames 2 --dump "$T/seedA.json"
-window seedB --screenshot "$T/seedB.png" --frames 2 --dump "$T/seedB.json"
-window seedC --screenshot "$T/seedC.png" --frames 2 --dump "$T/seedC.json" --seed 424242
-window seedD --screenshot "$T/seedD.png" --frames 2 --dump "$T/seedD.json" --seed 424242
+#    (Nine frames: the game scene, which builds the track, starts after the loader scene's seven.)
+window seedA --screenshot "$T/seedA.png" --frames 9 --dump "$T/seedA.json"
+window seedB --screenshot "$T/seedB.png" --frames 9 --dump "$T/seedB.json"
+window seedC --screenshot "$T/seedC.png" --frames 9 --dump "$T/seedC.json" --seed 424242
+window seedD --screenshot "$T/seedD.png" --frames 9 --dump "$T/seedD.json" --seed 424242
 verdict python3 - "$T" <<'EOF'
 import json, re, sys
 t = sys.argv[1]
