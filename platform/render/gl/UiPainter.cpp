@@ -3,13 +3,11 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/render/gl/Gl.h"
 #include "platform/storage/Png.h"
 #include "platform/ui/UIElement.h"
 
 #include <imgui.h>
-
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cfloat>
