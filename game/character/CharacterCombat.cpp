@@ -18,6 +18,7 @@
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/ui/UIElement.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -174,7 +175,9 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
     if (jump) return; // the final flight freezes the count
     // The count starts at the stored startBombCount, which may be anything.
     bombCount = fx::SatAdd(bombCount, count);
-    game::SetText(bombCountText, std::to_string(bombCount), kWho, "bombCountText");
+    // The counter never reads below 0: the count itself may dip under it on the hit that ends
+    // the run, but the player sees an empty stock, not "-1", before FAILED!.
+    game::SetText(bombCountText, std::to_string(std::max(bombCount, 0)), kWho, "bombCountText");
     fx::GameObject& self = go();
     const fx::Vec3 s = self.localScale();
     fx::Vec3 grown = s;

@@ -142,6 +142,15 @@ TEST(Count, CrownAndSizeAroundTwentyFive) {
     }
 }
 
+TEST(Count, TheCounterNeverReadsBelowZero) {
+    // A 3-egg hit with one egg left: the count goes to -2, the counter shows an empty stock.
+    CombatFixture f;
+    f.ch->bombCount = 1;
+    f.ch->Count(-3, true, false);
+    EXPECT_EQ(f.ch->bombCount, -2);
+    EXPECT_EQ(f.ch->bombCountText->Get<fx::UIElement>()->text.text, "0");
+}
+
 TEST(Count, ObstacleHitAtZeroKillsAndAtOneGoesOn) {
     struct Case {
         int from;
