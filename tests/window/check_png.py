@@ -316,6 +316,9 @@ def cmd_run_frames(prefix, dumps_path, content_dir):
     with open(dumps_path) as fh:
         for line in fh:
             d = json.loads(line)
+            if "MyCharacterController" not in d:
+                states[d["frame"]] = False  # the loader scene's frames: no run yet
+                continue
             ch, gs = d["MyCharacterController"], d["GameSetup"]
             states[d["frame"]] = gs["gameStarted"] and not gs["gameDied"] and not (
                 ch["force"] or ch["jump"] or ch["droppingDown"] or ch["saveTheGirl"])
