@@ -5,8 +5,19 @@
 
 namespace fx {
 
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false; // std::thread throws there
+#else
+constexpr bool kThreads = true;
+#endif
+} // namespace
+
 PictureWorker::PictureWorker(PostFn post) : post_(std::move(post)) {
-    thread_ = std::thread([this] { Work(); });
+    if (kThreads)
+        thread_ = std::thread([this] { Work(); });
+    else
+        self_ = std::make_shared<PictureWorker*>(this);
 }
 
 PictureWorker::~PictureWorker() {
@@ -19,6 +30,7 @@ void PictureWorker::Stop() {
         stopping_ = true;
         jobs_.clear();
     }
+    self_.reset();
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
@@ -29,12 +41,7 @@ void PictureWorker::Decode(std::vector<uint8_t> bytes, PictureLimit limit, bool 
     job.limit = limit;
     job.reencode = reencode;
     job.done = std::move(done);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
+    Queue(std::move(job));
 }
 
 void PictureWorker::DecodeFile(std::string path, PictureLimit limit, Done done, size_t maxFileBytes) {
@@ -43,12 +50,33 @@ void PictureWorker::DecodeFile(std::string path, PictureLimit limit, Done done, 
     job.maxFileBytes = maxFileBytes;
     job.limit = limit;
     job.done = std::move(done);
+    Queue(std::move(job));
+}
+
+void PictureWorker::Queue(Job job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         jobs_.push_back(std::move(job));
     }
-    wake_.notify_one();
+    if (kThreads) {
+        wake_.notify_one();
+        return;
+    }
+    post_([weak = std::weak_ptr<PictureWorker*>(self_)] {
+        if (auto self = weak.lock()) (*self)->RunOne();
+    });
+}
+
+void PictureWorker::RunOne() {
+    Job job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ || jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+    }
+    job.done(Run(job));
 }
 
 bool PictureWorker::idle() const {

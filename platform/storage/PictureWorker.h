@@ -2,13 +2,15 @@
 // Decoding and re-encoding pictures away from the main thread. A picture from outside (a download
 // or a cached file) may be large or hostile: its header is checked against a limit first, and the
 // work that remains runs on one worker thread so that a frame never waits for it. Results reach the
-// caller on the main thread through the PostFn it was given.
+// caller on the main thread through the PostFn it was given. A build without threads (the browser's)
+// runs each job from the queue at the start of a later frame instead, one job at a time.
 #include "platform/services/CallbackQueue.h"
 #include "platform/storage/Png.h"
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,7 +58,10 @@ class PictureWorker {
         Done done;
     };
     void Work();
+    void Queue(Job job);
     static Result Run(Job& job);
+    // Without a thread: runs the oldest queued job (posted once per job).
+    void RunOne();
 
     PostFn post_;
     mutable std::mutex mutex_;
@@ -65,6 +70,8 @@ class PictureWorker {
     int running_ = 0;
     bool stopping_ = false;
     std::thread thread_;
+    // Without a thread: the posted jobs hold this weakly, so that none runs after the worker is gone.
+    std::shared_ptr<PictureWorker*> self_;
 };
 
 } // namespace fx

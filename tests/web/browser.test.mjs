@@ -25,7 +25,8 @@ async function launch() {
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
   // Chromium's sandbox refuses to run as root; only then is it switched off.
   if (process.geteuid && process.geteuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+  // A page that stops answering fails its test within a minute, not after the default three.
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile, protocolTimeout: 60000 });
 }
 
 before(async () => {
@@ -290,7 +291,15 @@ test('a reload keeps the coins, the level and the castle', async () => {
     await page.evaluate(() => window.fendrix.saved());
     await page.reload();
     await page.evaluate(() => window.fendrix.ready);
-    await step(page, 2); // the game reads the store as it starts
+    // The loader scene comes first; the game reads the store as its scene starts.
+    let s1;
+    for (let i = 0; i < 30; ++i) {
+      await step(page, 1);
+      s1 = await state(page);
+      if (s1.scene === 1) break;
+    }
+    assert.equal(s1.scene, 1, 'the game scene did not come after the reload');
+    await step(page, 2);
     const kept = (await state(page)).GameSetup;
     for (const key of ['myCoin', 'level', 'castleLevel'])
       assert.equal(kept[key], before[key], `${key} after the reload`);
