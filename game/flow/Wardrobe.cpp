@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Tween.h"
+#include "platform/render/model/RenderReadback.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/Png.h"
 #include "platform/ui/UIElement.h"
@@ -229,12 +230,22 @@ fx::Co GameSetup::GenerateWorldAfterCloth() {
 
 fx::Image GameSetup::toTexture2D(const fx::Obj& rTex) {
     fx::Image img;
-    img.width = kPreviewSize;
-    img.height = kPreviewSize;
-    // Transparent until read back: the platform has no render-target read-back (the simulator
-    // renders nothing), so the picture stays clear wherever the preview camera's target would go.
-    img.rgba.assign(static_cast<std::size_t>(kPreviewSize) * kPreviewSize * 4, 0);
-    if (!rTex) game::WarnMissing(kWho, "rt");
+    if (!rTex) {
+        game::WarnMissing(kWho, "rt");
+        return img;
+    }
+    // The preview camera draws into the target offscreen, 512 x 512; only a platform that draws
+    // can read it back.
+    fx::Platform* pf = scene().platformOrNull();
+    if (!pf || !pf->readback) {
+        fx::Log("GameSetup: toTexture2D: no render target can be read back here (nothing is drawn), so there is no preview");
+        return img;
+    }
+    std::string error;
+    if (!pf->readback->RenderToImage(scene(), rTex->name(), kPreviewSize, kPreviewSize, img, error)) {
+        fx::LogWarning("GameSetup: toTexture2D: " + error);
+        img = fx::Image{};
+    }
     return img;
 }
 
@@ -249,7 +260,9 @@ bool GameSetup::SaveTexture() {
         }
         path = dir + "/" + kPreviewFile;
     }
-    if (!fx::WritePngFile(path, toTexture2D(rt))) {
+    const fx::Image picture = toTexture2D(rt);
+    if (picture.rgba.empty()) return false; // toTexture2D said why; nothing is written
+    if (!fx::WritePngFile(path, picture)) {
         fx::LogWarning("GameSetup: SaveTexture could not write " + path);
         return false;
     }

@@ -244,7 +244,7 @@ struct ContentLoader::Impl {
               "image", "onClick", "layout", "comment"}},
             {"animator", {"bools", "floats", "clips", "comment"}},
             {"audio", {"clip", "volume", "loop", "playOnAwake", "comment"}},
-            {"camera", {"fov", "focus", "pullBack", "lensShift", "fog", "comment"}},
+            {"camera", {"fov", "focus", "pullBack", "lensShift", "fog", "target", "comment"}},
             {"light", {"intensity", "color", "comment"}},
             {"cloth", {"comment"}},
         };
@@ -349,6 +349,7 @@ struct ContentLoader::Impl {
         Read(j, "focus", c.focus, doc, path, at);
         Read(j, "pullBack", c.pullBack, doc, path, at);
         Read(j, "lensShift", c.lensShift, doc, path, at);
+        Read(j, "target", c.targetTexture, doc, path, at);
         float v[2];
         if (j.contains("fog")) {
             if (ReadVec(j["fog"], v, 2) && v[1] > v[0]) {

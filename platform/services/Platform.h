@@ -18,6 +18,7 @@ class AudioBackend;
 class WebClient;
 class PictureWorker;
 class SocialNetwork;
+class RenderReadback;
 
 struct Platform {
     PrefsStore* prefs = nullptr;
@@ -33,6 +34,8 @@ struct Platform {
     /// Decodes pictures from outside off the main thread.
     PictureWorker* pictures = nullptr;
     SocialNetwork* social = nullptr;
+    /// Offscreen rendering read back from the GPU: only where something draws (the window).
+    RenderReadback* readback = nullptr;
     /// The persistent-data folder (created on first use).
     std::string dataDir;
 };

@@ -12,6 +12,8 @@
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screen.h"
+#include "platform/core/Registry.h"
+#include "platform/render/gl/GlReadback.h"
 #include "platform/render/gl/UiPainter.h"
 #include "platform/services/LocalAds.h"
 #include "platform/storage/Png.h"
@@ -174,6 +176,7 @@ struct WindowRun {
     SDL_GLContext gl = nullptr;
     bool imgui = false, imguiSdl = false, imguiGl = false;
     std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
+    std::unique_ptr<GlReadback> readback;
     UiPainter painter;
     SdlAudio audio;
     Script script;
@@ -213,6 +216,8 @@ struct WindowRun {
         if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
         if (imguiSdl) ImGui_ImplSDL2_Shutdown();
         if (imgui) ImGui::DestroyContext();
+        if (host.platform().readback == readback.get()) host.platform().readback = nullptr;
+        readback.reset();
         renderer.reset(); // its GL objects, while the context is still current
         if (gl) painter.ReleaseTextures();
         if (gl) SDL_GL_DeleteContext(gl);
@@ -291,7 +296,9 @@ bool WindowRun::Open(std::string& error) {
         return false;
     }
     renderer->SetDrawPath(opts.perItemDraw ? DrawPath::PerItem : DrawPath::Instanced);
-    return renderer->Init(error);
+    if (!renderer->Init(error)) return false;
+    readback = std::make_unique<GlReadback>(*renderer);
+    return true;
 }
 
 void WindowRun::StartAudio() {
@@ -421,6 +428,10 @@ void WindowRun::OnKey(const SDL_KeyboardEvent& k, bool down) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: tapQueued = true; break;
     case SDL_SCANCODE_F1: overlay = !overlay; break;
+    case SDL_SCANCODE_F9:
+        // The development export of the wardrobe preview (GameSetup.SaveTexture).
+        if (GameObject* g = host.scene().Find("GameSetup")) CallMethod(*g, "GameSetup.SaveTexture", "");
+        break;
     case SDL_SCANCODE_F11:
         fullscreen = !fullscreen;
         if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -609,6 +620,7 @@ int WindowRun::Run() {
         LogWarning("window: " + error);
         return 1;
     }
+    host.platform().readback = readback.get(); // after the boot: its thread owns the host until then
     if (!opts.virtualPadPath.empty()) AttachVirtualPad();
     if (!opts.recordPath.empty()) {
         if (!recorder.Open(opts.recordPath, opts.seed, opts.recordPrefsCopy, error)) {

@@ -2,6 +2,8 @@
 // percent per second), the claim and skip buttons at a full bar, the skip, wearing and taking off
 // items from the panel, the bare head of the preview, and the preview export.
 #include "game/flow/GameSetup.h"
+#include "platform/core/Log.h"
+#include "platform/render/model/RenderReadback.h"
 #include "platform/storage/Png.h"
 #include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
@@ -273,13 +275,40 @@ TEST(Wardrobe, PreviewShowsOnlyTheNextItemAndTheHeadForHair) {
     }
 }
 
-TEST(Wardrobe, SaveTextureWritesATransparentPreviewToTheSetPath) {
+// A render target that draws a known picture: top half red, bottom half blue.
+class FakeReadback : public fx::RenderReadback {
+  public:
+    int calls = 0;
+    std::string target;
+    bool RenderToImage(fx::Scene&, const std::string& into, int width, int height, fx::Image& out,
+                       std::string&) override {
+        ++calls;
+        target = into;
+        out.width = width;
+        out.height = height;
+        out.rgba.assign(std::size_t(width) * std::size_t(height) * 4, 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = &out.rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+                p[0] = y < height / 2 ? 255 : 0;
+                p[1] = 0;
+                p[2] = y < height / 2 ? 0 : 255;
+            }
+        return true;
+    }
+};
+
+TEST(Wardrobe, SaveTextureWritesTheReadBackPreviewToTheSetPath) {
     fxtest::GameHarness h;
     GameSetup& gs = Gs(h);
+    FakeReadback rb;
+    h.host().platform().readback = &rb;
     const auto path = std::filesystem::temp_directory_path() / "fendrix_wardrobe_preview_test.png";
     std::filesystem::remove(path);
     gs.saveTexturePath = path.string();
     ASSERT_TRUE(gs.SaveTexture());
+    EXPECT_EQ(rb.calls, 1);
+    EXPECT_EQ(rb.target, "rt") << "the preview camera's target is the scene's rt";
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(fx::ReadFileBytes(path.string(), bytes));
     fx::Image img;
@@ -287,11 +316,28 @@ TEST(Wardrobe, SaveTextureWritesATransparentPreviewToTheSetPath) {
     EXPECT_EQ(img.width, 512);
     EXPECT_EQ(img.height, 512);
     ASSERT_EQ(img.rgba.size(), 512u * 512u * 4u);
-    EXPECT_EQ(img.rgba[3], 0);
+    EXPECT_EQ(img.rgba[0], 255) << "the top row is the target's top";
+    EXPECT_EQ(img.rgba[img.rgba.size() - 2], 255) << "the bottom row is blue";
     std::filesystem::remove(path);
     // An unwritable setting fails without a file.
     gs.saveTexturePath = (path.parent_path() / "no_such_dir_fendrix" / "x.png").string();
     EXPECT_FALSE(gs.SaveTexture());
+    h.host().platform().readback = nullptr;
+}
+
+TEST(Wardrobe, WithoutAGpuSaveTextureSaysSoOnceAndWritesNothing) {
+    fxtest::GameHarness h;
+    GameSetup& gs = Gs(h);
+    const auto path = std::filesystem::temp_directory_path() / "fendrix_wardrobe_preview_none.png";
+    std::filesystem::remove(path);
+    gs.saveTexturePath = path.string();
+    fx::ClearRecentLog();
+    EXPECT_FALSE(gs.SaveTexture());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    int lines = 0;
+    for (const std::string& l : fx::RecentLog())
+        if (l.find("toTexture2D") != std::string::npos || l.find("SaveTexture") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
 }
 
 } // namespace

@@ -360,6 +360,19 @@ def cmd_run_frames(prefix, dumps_path, content_dir):
           (f"; slabs in {', '.join(slabs)}" if slabs else ""))
 
 
+def cmd_preview(png, content_dir):
+    """The exported wardrobe preview: the render target read back, 512x512, the scene in it."""
+    import os
+    if not os.path.exists(png):
+        check(False, f"the preview export wrote {png}")
+        return
+    img = read_png(png)
+    check((img.width, img.height) == (512, 512), f"the preview is 512x512 ({img.width}x{img.height})")
+    check_picture(img)
+    _, sky = content_sky(content_dir)
+    check_sky(img, sky)  # a cleared (transparent) target would read as one flat colour
+
+
 def cmd_tap_point(dump_path, button):
     dump = load_dump(dump_path)
     r = ui_rect(dump, button)
@@ -467,7 +480,8 @@ def cmd_contrast(shot, dump_path, what):
 def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
             "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1),
-            "run-frames": (cmd_run_frames, 3), "contrast": (cmd_contrast, 3)}
+            "run-frames": (cmd_run_frames, 3), "contrast": (cmd_contrast, 3),
+            "preview": (cmd_preview, 2)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

@@ -281,6 +281,32 @@ else
     echo "ok   no text overflows its box"
 fi
 
+# 9. The wardrobe preview's export (F9, a development tool): the scene drawn into an offscreen
+#    render target of 512x512, read back from the GPU and written as PNG into the data folder.
+echo "--- window: F9 exports the wardrobe preview"
+set +e
+timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
+    "$1" --content "$2" --data-dir "$3/data-preview" --frames 3000 --record "$3/preview.jsonl" 2>"$3/preview.log" &
+    pid=$!
+    R="$3/preview.jsonl"
+    python3 "$4/xkeys.py" "$3/preview.log" frame:$R:120 down:F9 up:F9 frame:$R:180 down:Escape up:Escape
+    c=$?
+    wait $pid
+    w=$?
+    [ $c -ne 0 ] && exit $c
+    exit $w' _ "$FENDRIX" "$CONTENT" "$T" "$HERE"
+rc=$?
+set -e
+if [ $rc -eq 3 ]; then
+    echo "SKIP: no XTest library; the preview export was not tried"
+elif [ $rc -ne 0 ]; then
+    echo "FAIL: the preview run failed ($rc):"
+    cat "$T/preview.log"
+    fails=$((fails + 1))
+else
+    verdict $CHECK preview "$T/data-preview/wardrobe_preview.png" "$CONTENT"
+fi
+
 if [ "${KEEP_SHOTS:-}" != "" ]; then
     mkdir -p "$KEEP_SHOTS" && cp "$T"/*.png "$T"/*.json "$KEEP_SHOTS"/
 fi

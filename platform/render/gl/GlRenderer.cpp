@@ -459,7 +459,7 @@ DrawPath GlRenderer::drawPath() const {
 }
 
 void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
-                        bool physicsShapes) {
+                        bool physicsShapes, GameObject* camera) {
     Impl& m = *impl_;
     m.stats = RenderStats{};
     const bool instanced = m.path == DrawPath::Instanced;
@@ -479,12 +479,13 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    // Camera: the object tagged MainCamera, else any camera; else a view from behind the origin.
-    GameObject* camObj = scene.FindWithTag("MainCamera");
+    // Camera: the one asked for, else the object tagged MainCamera, else any camera that draws on
+    // the screen; else a view from behind the origin.
+    GameObject* camObj = camera && camera->Get<Camera>() ? camera : scene.FindWithTag("MainCamera");
     if (!camObj || !camObj->Get<Camera>()) {
         camObj = nullptr;
         for (GameObject* o : objects)
-            if (o->activeInHierarchy() && o->Get<Camera>()) {
+            if (o->activeInHierarchy() && o->Get<Camera>() && o->Get<Camera>()->targetTexture.empty()) {
                 camObj = o;
                 break;
             }

@@ -46,8 +46,9 @@ class GlRenderer {
     /// Compiles the shaders and uploads the primitive meshes; false with `error` set on failure.
     bool Init(std::string& error);
     /// Draws the scene into the viewport; `objects` is the scene's object list of this frame.
+    /// `camera` is the view's camera object; by default the one tagged MainCamera.
     void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
-                bool physicsShapes);
+                bool physicsShapes, GameObject* camera = nullptr);
     const RenderStats& stats() const;
     /// The view-projection of the last Render (for drawing UI anchored to scene objects).
     const Mat4& viewProj() const;

@@ -53,6 +53,9 @@ class Camera : public ComponentT<Camera, ComponentKind::Camera> {
     float lensShift = 0;
     /// Distance from the eye where the haze towards the sky's colour begins and where it is full.
     float fogStart = 0, fogEnd = 0;
+    /// Name of the render target the camera draws into (empty: the screen). Such a camera is drawn
+    /// only when its target is read back (RenderReadback).
+    std::string targetTexture;
 };
 
 class Light : public ComponentT<Light, ComponentKind::Light> {
