@@ -161,6 +161,44 @@ test('a tap after the first second starts the run and the character moves forwar
   }
 });
 
+// What the browser does when the tab goes to the background or the phone locks: the page reads
+// hidden and a visibilitychange event comes.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('a hidden page pauses the game and its sound, and goes on where it was when shown again', async () => {
+  const { page, ctx, errors } = await openPage('?seed=3');
+  try {
+    await until(page, (s) => s.time > 1.2, 'a second of play');
+    const at = await centreOf(page, 'startButton');
+    await page.touchscreen.tap(at.x, at.y);
+    await until(page, (s) => s.MyCharacterController.position[2] > 2, 'the run under way');
+    const audio = () => page.evaluate(() => window.Module.fxAudio && window.Module.fxAudio.ctx && window.Module.fxAudio.ctx.state);
+    assert.equal(await audio(), 'running', 'the sound did not start with the tap');
+    await setHidden(page, true);
+    const away = await state(page);
+    await new Promise((r) => setTimeout(r, 600));
+    const later = await state(page);
+    assert.equal((await stats(page)).hidden, true);
+    assert.equal(later.frame, away.frame, 'frames ran while the page was hidden');
+    assert.deepEqual(later.MyCharacterController.position, away.MyCharacterController.position);
+    assert.equal(await audio(), 'suspended', 'the sound plays on in a hidden page');
+    await setHidden(page, false);
+    const back = await until(page, (s) => s.frame > later.frame + 10, 'frames after the page came back');
+    // It goes on from where it stopped: the hidden time is not played at once on return.
+    assert.ok(back.time - later.time < 1.0, `the game jumped ${back.time - later.time} s on return`);
+    assert.equal(await audio(), 'running', 'the sound did not come back');
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 // A run started in the manual mode, past its first second.
 async function startedRun(query = '?seed=1&frames=manual') {
   const opened = await openPage(query);
