@@ -171,11 +171,10 @@ void CurlWebClient::Fetch(const Job& job) {
         }
         lib.easy_cleanup(curl);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) return;
-    }
     if (!error.empty()) t.body.clear();
+    // Posting under the lock: the destructor cannot return (and the receiver go away) in between.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return;
     post_([done = job.done, status = static_cast<int>(status), body = std::move(t.body), error]() mutable {
         done(status, std::move(body), error);
     });

@@ -398,6 +398,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     auto* p = static_cast<Page*>(user);
     p->hidden = e->hidden != 0;
     if (!p->ended) p->audio.SetSuspended(p->hidden);
+    // Back from hiding, the game goes on from where it stopped: the time away is not played.
+    if (!p->hidden) p->last = 0;
     if (p->hidden) {
         // A page hidden now may be closed without another word: what is written is saved.
         FlushSaveFolder();

@@ -82,7 +82,7 @@ set +e
 timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
     "$1" --content "$2" --data-dir "$3/data-mouse" --screenshot "$3/mouse.png" --frames 600 2>"$3/mouse.log" &
     pid=$!
-    python3 "$4/xclick.py" "$3/mouse.log" "$5" "$6"
+    python3 "$4/xinput.py" "$3/mouse.log" sleep:0.3 "click:$5:$6"
     c=$?
     wait $pid
     w=$?
@@ -126,26 +126,38 @@ print(("ok   " if started and not settings else "FAIL ") +
 sys.exit(0 if started and not settings else 1)
 EOF
 
+# Runs the window under Xvfb with its input recorded (NAME.jsonl, with NAME.json as its dump, its
+# log in NAME.log and data folder data-NAME) while xinput.py presses real keys on it: `frame:N`
+# waits for the recording's frame N, then down:KEY, up:KEY, sleep:S. KEYS_RC is 0, 3 when there is
+# no XTest library, or the failing exit code.
+keys_run() {
+    local name=$1
+    shift
+    set +e
+    timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
+        name=$1 fendrix=$2 content=$3 t=$4 here=$5
+        shift 5
+        "$fendrix" --content "$content" --data-dir "$t/data-$name" --frames 3000 --record "$t/$name.jsonl" \
+            --dump "$t/$name.json" 2>"$t/$name.log" &
+        pid=$!
+        python3 "$here/xinput.py" "$t/$name.log" "${@/#frame:/frame:$t/$name.jsonl:}"
+        c=$?
+        wait $pid
+        w=$?
+        [ $c -ne 0 ] && exit $c
+        exit $w' _ "$name" "$FENDRIX" "$CONTENT" "$T" "$HERE" "$@"
+    KEYS_RC=$?
+    set -e
+}
+
 # 4. The keyboard (real keys through XTest): Space taps a free point and starts the run, Right
 #    drags the finger and steers, Escape closes the window; the window records every input, and
 #    the simulator replays the recording to the very same state. The keys wait for the window's
 #    frames (the recording marks every 60th), not for seconds: a loaded machine draws slowly.
 echo "--- window: keyboard: Space, then Right held, recorded"
-set +e
-timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
-    "$1" --content "$2" --data-dir "$3/data-keys" --frames 3000 --record "$3/keys.jsonl" --dump "$3/keys.json" \
-        2>"$3/keys.log" &
-    pid=$!
-    R="$3/keys.jsonl"
-    python3 "$4/xkeys.py" "$3/keys.log" frame:$R:120 down:space sleep:0.05 up:space frame:$R:180 \
-        down:Right frame:$R:300 up:Right frame:$R:360 down:Escape up:Escape
-    c=$?
-    wait $pid
-    w=$?
-    [ $c -ne 0 ] && exit $c
-    exit $w' _ "$FENDRIX" "$CONTENT" "$T" "$HERE"
-rc=$?
-set -e
+keys_run keys frame:120 down:space sleep:0.05 up:space frame:180 down:Right frame:300 up:Right \
+    frame:360 down:Escape up:Escape
+rc=$KEYS_RC
 if [ $rc -eq 3 ]; then
     echo "SKIP: no XTest library; the keyboard was not tried"
 elif [ $rc -ne 0 ]; then
@@ -284,19 +296,8 @@ fi
 # 9. The wardrobe preview's export (F9, a development tool): the scene drawn into an offscreen
 #    render target of 512x512, read back from the GPU and written as PNG into the data folder.
 echo "--- window: F9 exports the wardrobe preview"
-set +e
-timeout -s KILL 240 xvfb-run -a -s "-screen 0 540x960x24" bash -c '
-    "$1" --content "$2" --data-dir "$3/data-preview" --frames 3000 --record "$3/preview.jsonl" 2>"$3/preview.log" &
-    pid=$!
-    R="$3/preview.jsonl"
-    python3 "$4/xkeys.py" "$3/preview.log" frame:$R:120 down:F9 up:F9 frame:$R:180 down:Escape up:Escape
-    c=$?
-    wait $pid
-    w=$?
-    [ $c -ne 0 ] && exit $c
-    exit $w' _ "$FENDRIX" "$CONTENT" "$T" "$HERE"
-rc=$?
-set -e
+keys_run preview frame:120 down:F9 up:F9 frame:180 down:Escape up:Escape
+rc=$KEYS_RC
 if [ $rc -eq 3 ]; then
     echo "SKIP: no XTest library; the preview export was not tried"
 elif [ $rc -ne 0 ]; then

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Real key presses into the X server of $DISPLAY through the XTest extension (ctypes, standard
-library only), for the window test: the keys go through SDL's events like a player's.
+"""Real key presses and mouse clicks into the X server of $DISPLAY through the XTest extension
+(ctypes, standard library only), for the window test: they go through SDL's events like a player's.
 
-  xkeys.py LOG STEP...   waits for "first frame presented" in LOG, then plays the steps in order:
+  xinput.py LOG STEP...  waits for "first frame presented" in LOG, then plays the steps in order:
                          down:KEYSYM, up:KEYSYM (X key names: space, Return, Right, a, ...),
+                         click:X:Y (the left button pressed for 0.1 s at X, Y, root pixels),
                          sleep:SECONDS,
                          frame:FILE:N (waits until the window's recording FILE has reached
                          frame N, a multiple of 60: the window's own clock, however slow it runs)
@@ -60,6 +61,17 @@ def main(log, steps):
         what, _, arg = step.partition(":")
         if what == "sleep":
             time.sleep(float(arg))
+            continue
+        if what == "click":
+            x, _, y = arg.partition(":")
+            xtst.XTestFakeMotionEvent(d, -1, int(x), int(y), 0)
+            x11.XFlush(d)
+            time.sleep(0.05)
+            xtst.XTestFakeButtonEvent(d, 1, 1, 0)
+            x11.XFlush(d)
+            time.sleep(0.1)  # a finger's press: the window sees the release in a later frame
+            xtst.XTestFakeButtonEvent(d, 1, 0, 0)
+            x11.XFlush(d)
             continue
         if what == "frame":
             path, _, n = arg.rpartition(":")
