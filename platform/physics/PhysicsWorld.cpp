@@ -28,6 +28,20 @@ struct TriggerPair {
     bool overlapping = false;
 };
 
+/// A touching solid pair, with its bodies (a body that goes removes its pairs first).
+struct SolidPair {
+    PairKey key;
+    PhysicsBody* a;
+    PhysicsBody* b;
+};
+
+const PairKey& KeyOfPair(const SolidPair& p) {
+    return p.key;
+}
+const PairKey& KeyOfPair(const PairKey& k) {
+    return k;
+}
+
 struct PendingEvent {
     PairKey key;
     PhysicsBody* a;
@@ -204,7 +218,7 @@ struct PhysicsWorld::Impl {
 
     // Contact state of the previous step, sorted by key; scratch lists reused every step.
     std::vector<TriggerPair> triggerPrev, triggerNow;
-    std::vector<PairKey> solidPrev, solidNow;
+    std::vector<SolidPair> solidPrev, solidNow;
     std::vector<PendingEvent> events;
 
     void Flush();
@@ -230,6 +244,9 @@ struct PhysicsWorld::Impl {
     static bool Moving(const PhysicsBody& b) {
         return b.moved || (b.kind == BodyKind::Dynamic && (b.awake || b.body->isActive()));
     }
+    /// Neither moved by code nor awake in the last step, before or after it: its transform and
+    /// bounds are those of the step before.
+    static bool Resting(const PhysicsBody& b) { return !b.moved && !b.awake && !b.body->isActive(); }
 };
 
 void PhysicsWorld::Impl::Wake(const btCollisionObject& co) {
@@ -361,6 +378,7 @@ void PhysicsWorld::Impl::Remove(PhysicsBody& b) {
     }
     if (b.kind != BodyKind::Dynamic && Supports(b)) Wake(*b.body);
     world.removeRigidBody(b.body.get());
+    std::erase_if(solidPrev, [&b](const SolidPair& p) { return p.a == &b || p.b == &b; });
     if (b.kind != BodyKind::Static) moving.erase(std::find(moving.begin(), moving.end(), &b));
     if (b.moved) movedList.erase(std::find(movedList.begin(), movedList.end(), &b));
     bodies.erase(b.obj);
@@ -529,9 +547,20 @@ void PhysicsWorld::Impl::CollectTriggers() {
 }
 
 // Solid pairs: Bullet's contact manifolds, which exist only for pairs with a dynamic body.
+// A touching pair of two resting bodies keeps its state without a look at its manifold: neither
+// bounds changed, so the broadphase keeps the pair and Bullet keeps its manifold (a body that goes
+// takes its pairs with it, see Remove). In a level most touching pairs are bodies asleep on the
+// ground, and only the manifolds with a body that is not resting are read.
 void PhysicsWorld::Impl::CollectSolids() {
     solidNow.clear();
+    for (const SolidPair& p : solidPrev)
+        if (Resting(*p.a) && Resting(*p.b)) solidNow.push_back(p);
+    const std::size_t carried = solidNow.size();
     const std::size_t firstSolid = events.size();
+    auto inPrev = [this](const PairKey& key) {
+        return std::binary_search(solidPrev.begin(), solidPrev.end(), key,
+                                  [](const auto& x, const auto& y) { return KeyOfPair(x) < KeyOfPair(y); });
+    };
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -541,24 +570,30 @@ void PhysicsWorld::Impl::CollectSolids() {
         if (((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyDynamic)) continue;
         PhysicsBody* a = BodyOf(ca);
         PhysicsBody* b = BodyOf(cb);
+        if (Resting(*a) && Resting(*b)) continue; // carried over above
         PairKey key = KeyOf(a, b);
         bool touching = false;
         if (!a->awake && !b->awake) {
             // Bullet's narrow phase skips a pair with both bodies asleep when the step began, so
             // its points, and the answer, are those of the step before.
-            touching = std::binary_search(solidPrev.begin(), solidPrev.end(), key);
+            touching = inPrev(key);
         } else {
             for (int c = 0; c < m->getNumContacts() && !touching; ++c)
                 touching = m->getContactPoint(c).getDistance() <= kTouchDistance;
         }
         if (!touching) continue;
-        solidNow.push_back(key);
-        if (!std::binary_search(solidPrev.begin(), solidPrev.end(), key))
-            events.push_back({key, a, b, false});
+        solidNow.push_back({key, a, b});
+        if (!inPrev(key)) events.push_back({key, a, b, false});
     }
-    std::sort(solidNow.begin(), solidNow.end());
-    solidNow.erase(std::unique(solidNow.begin(), solidNow.end()), solidNow.end());
-    // A pair with two manifolds would have been reported twice.
+    auto byKey = [](const SolidPair& x, const SolidPair& y) { return x.key < y.key; };
+    auto fresh = solidNow.begin() + static_cast<std::ptrdiff_t>(carried);
+    std::sort(fresh, solidNow.end(), byKey);
+    // A pair with two manifolds would have been listed, and reported, twice.
+    solidNow.erase(std::unique(fresh, solidNow.end(),
+                               [](const SolidPair& x, const SolidPair& y) { return x.key == y.key; }),
+                   solidNow.end());
+    fresh = solidNow.begin() + static_cast<std::ptrdiff_t>(carried);
+    std::inplace_merge(solidNow.begin(), fresh, solidNow.end(), byKey);
     auto first = events.begin() + static_cast<std::ptrdiff_t>(firstSolid);
     std::sort(first, events.end(),
               [](const PendingEvent& x, const PendingEvent& y) { return x.key < y.key; });
