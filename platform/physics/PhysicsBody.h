@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace fx {
 
@@ -56,6 +57,8 @@ struct PhysicsBody {
     bool moved = false;
     /// Awake when the current step began (a body may fall asleep at the end of the step it moved in).
     bool awake = false;
+    /// Bullet's contact manifolds of this body's pairs (kept by the world's dispatcher).
+    std::vector<btPersistentManifold*> manifolds;
     // Settings last pushed to Bullet (updated in place when they change).
     float mass = 1, drag = 0, angularDrag = 0, friction = 0.6f;
     bool gravity = true, freezeRotation = false;

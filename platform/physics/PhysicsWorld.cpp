@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 namespace fx {
@@ -69,6 +70,30 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+/// Bullet's dispatcher, keeping each body's list of manifolds: the contacts of the few bodies that
+/// moved are read without a walk over every manifold of the world.
+class TrackingDispatcher : public btCollisionDispatcher {
+  public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
+        btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+        for (const btCollisionObject* co : {b0, b1})
+            if (PhysicsBody* b = BodyOf(co)) b->manifolds.push_back(m);
+        return m;
+    }
+    void releaseManifold(btPersistentManifold* m) override {
+        for (const btCollisionObject* co : {m->getBody0(), m->getBody1()})
+            if (PhysicsBody* b = BodyOf(co)) {
+                auto& list = b->manifolds;
+                auto it = std::find(list.begin(), list.end(), m);
+                if (it == list.end()) continue;
+                *it = list.back();
+                list.pop_back();
+            }
+        btCollisionDispatcher::releaseManifold(m);
+    }
+};
+
 WorldShape WorldShapeOf(const PhysicsBody& b) {
     WorldShape s;
     const btTransform& t = b.body->getWorldTransform();
@@ -124,9 +149,13 @@ btTransform BodyTransformOf(const GameObject& o, const BodyShape& shape) {
 /// Activates every sleeping dynamic body whose bounds touch the box: something they rest on or
 /// lean against has moved or gone.
 struct WakeCallback : btBroadphaseAabbCallback {
+    std::vector<PhysicsBody*>* woken = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if ((co->getUserIndex() & kBodyDynamic) && !co->isActive()) co->activate(true);
+        if ((co->getUserIndex() & kBodyDynamic) && !co->isActive()) {
+            co->activate(true);
+            woken->push_back(BodyOf(co));
+        }
         return true;
     }
 };
@@ -200,7 +229,7 @@ struct PhysicsWorld::Impl {
 
     Scene& scene;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    TrackingDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SleepAwareWorld world;
@@ -208,6 +237,10 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, std::unique_ptr<PhysicsBody>> bodies;
     std::vector<PhysicsBody*> moving;    // dynamic and kinematic bodies, in creation order of the bodies
     std::vector<PhysicsBody*> movedList; // the bodies whose `moved` is set
+    // From the write-back of a step to its contacts: the bodies awake when it began or after it,
+    // those woken since and those moved by code (in creation order once the contacts sort them).
+    // All others rest: their transforms and bounds are those of the step before.
+    std::vector<PhysicsBody*> unsettled;
     GameObject* writingBack = nullptr; // the object whose transform the step is writing
     // Objects reported changed since the last flush, synced together (in creation order) before the
     // next step or query: settings made right after Add<Collider>() are seen, and several moves of
@@ -218,7 +251,7 @@ struct PhysicsWorld::Impl {
 
     // Contact state of the previous step, sorted by key; scratch lists reused every step.
     std::vector<TriggerPair> triggerPrev, triggerNow;
-    std::vector<SolidPair> solidPrev, solidNow;
+    std::vector<SolidPair> solidPrev, solidNow, solidFresh;
     std::vector<PendingEvent> events;
 
     void Flush();
@@ -244,9 +277,12 @@ struct PhysicsWorld::Impl {
     static bool Moving(const PhysicsBody& b) {
         return b.moved || (b.kind == BodyKind::Dynamic && (b.awake || b.body->isActive()));
     }
-    /// Neither moved by code nor awake in the last step, before or after it: its transform and
-    /// bounds are those of the step before.
-    static bool Resting(const PhysicsBody& b) { return !b.moved && !b.awake && !b.body->isActive(); }
+    bool Unsettled(std::uint64_t id) const {
+        return std::binary_search(unsettled.begin(), unsettled.end(), id,
+                                  [](const auto& x, const auto& y) { return IdOf(x) < IdOf(y); });
+    }
+    static std::uint64_t IdOf(const PhysicsBody* b) { return b->id; }
+    static std::uint64_t IdOf(std::uint64_t id) { return id; }
 };
 
 void PhysicsWorld::Impl::Wake(const btCollisionObject& co) {
@@ -254,6 +290,7 @@ void PhysicsWorld::Impl::Wake(const btCollisionObject& co) {
     co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
     btVector3 m(0.05f, 0.05f, 0.05f);
     WakeCallback cb;
+    cb.woken = &unsettled;
     broadphase.aabbTest(lo - m, hi + m, cb);
 }
 
@@ -379,6 +416,7 @@ void PhysicsWorld::Impl::Remove(PhysicsBody& b) {
     if (b.kind != BodyKind::Dynamic && Supports(b)) Wake(*b.body);
     world.removeRigidBody(b.body.get());
     std::erase_if(solidPrev, [&b](const SolidPair& p) { return p.a == &b || p.b == &b; });
+    std::erase(unsettled, &b);
     if (b.kind != BodyKind::Static) moving.erase(std::find(moving.begin(), moving.end(), &b));
     if (b.moved) movedList.erase(std::find(movedList.begin(), movedList.end(), &b));
     bodies.erase(b.obj);
@@ -502,9 +540,12 @@ void PhysicsWorld::Impl::ApplyPendingForces(float dt) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
+    unsettled.clear();
     for (PhysicsBody* b : moving) {
         // A body that fell asleep during this step still moved in it.
-        if (b->kind != BodyKind::Dynamic || !(b->awake || b->body->isActive())) continue;
+        bool active = b->awake || b->body->isActive();
+        if (active) unsettled.push_back(b);
+        if (b->kind != BodyKind::Dynamic || !active) continue;
         const btTransform& t = b->body->getWorldTransform();
         Quat r = FromBt(t.getRotation());
         Vec3 p = FromBt(t.getOrigin()) - r * b->shape.offset;
@@ -550,57 +591,62 @@ void PhysicsWorld::Impl::CollectTriggers() {
 // A touching pair of two resting bodies keeps its state without a look at its manifold: neither
 // bounds changed, so the broadphase keeps the pair and Bullet keeps its manifold (a body that goes
 // takes its pairs with it, see Remove). In a level most touching pairs are bodies asleep on the
-// ground, and only the manifolds with a body that is not resting are read.
+// ground, and only the manifolds of the unsettled bodies are read.
 void PhysicsWorld::Impl::CollectSolids() {
-    solidNow.clear();
-    for (const SolidPair& p : solidPrev)
-        if (Resting(*p.a) && Resting(*p.b)) solidNow.push_back(p);
-    const std::size_t carried = solidNow.size();
+    unsettled.insert(unsettled.end(), movedList.begin(), movedList.end());
+    std::sort(unsettled.begin(), unsettled.end(),
+              [](const PhysicsBody* x, const PhysicsBody* y) { return x->id < y->id; });
+    unsettled.erase(std::unique(unsettled.begin(), unsettled.end()), unsettled.end());
+
+    solidFresh.clear();
     const std::size_t firstSolid = events.size();
     auto inPrev = [this](const PairKey& key) {
         return std::binary_search(solidPrev.begin(), solidPrev.end(), key,
                                   [](const auto& x, const auto& y) { return KeyOfPair(x) < KeyOfPair(y); });
     };
-    int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* ca = m->getBody0();
-        const btCollisionObject* cb = m->getBody1();
-        int fa = ca->getUserIndex(), fb = cb->getUserIndex();
-        if (((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyDynamic)) continue;
-        PhysicsBody* a = BodyOf(ca);
-        PhysicsBody* b = BodyOf(cb);
-        if (Resting(*a) && Resting(*b)) continue; // carried over above
-        PairKey key = KeyOf(a, b);
-        bool touching = false;
-        if (!a->awake && !b->awake) {
-            // Bullet's narrow phase skips a pair with both bodies asleep when the step began, so
-            // its points, and the answer, are those of the step before.
-            touching = inPrev(key);
-        } else {
-            for (int c = 0; c < m->getNumContacts() && !touching; ++c)
-                touching = m->getContactPoint(c).getDistance() <= kTouchDistance;
+    // A manifold of two unsettled bodies is read twice, with the same answer (dropped below).
+    for (PhysicsBody* u : unsettled)
+        for (btPersistentManifold* m : u->manifolds) {
+            const btCollisionObject* ca = m->getBody0();
+            const btCollisionObject* cb = m->getBody1();
+            int fa = ca->getUserIndex(), fb = cb->getUserIndex();
+            if (((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyDynamic)) continue;
+            PhysicsBody* a = BodyOf(ca);
+            PhysicsBody* b = BodyOf(cb);
+            PairKey key = KeyOf(a, b);
+            bool touching = false;
+            if (!a->awake && !b->awake) {
+                // Bullet's narrow phase skips a pair with both bodies asleep when the step began,
+                // so its points, and the answer, are those of the step before.
+                touching = inPrev(key);
+            } else {
+                for (int c = 0; c < m->getNumContacts() && !touching; ++c)
+                    touching = m->getContactPoint(c).getDistance() <= kTouchDistance;
+            }
+            if (!touching) continue;
+            solidFresh.push_back({key, a, b});
+            if (!inPrev(key)) events.push_back({key, a, b, false});
         }
-        if (!touching) continue;
-        solidNow.push_back({key, a, b});
-        if (!inPrev(key)) events.push_back({key, a, b, false});
-    }
     auto byKey = [](const SolidPair& x, const SolidPair& y) { return x.key < y.key; };
-    auto fresh = solidNow.begin() + static_cast<std::ptrdiff_t>(carried);
-    std::sort(fresh, solidNow.end(), byKey);
-    // A pair with two manifolds would have been listed, and reported, twice.
-    solidNow.erase(std::unique(fresh, solidNow.end(),
-                               [](const SolidPair& x, const SolidPair& y) { return x.key == y.key; }),
-                   solidNow.end());
-    fresh = solidNow.begin() + static_cast<std::ptrdiff_t>(carried);
-    std::inplace_merge(solidNow.begin(), fresh, solidNow.end(), byKey);
+    std::sort(solidFresh.begin(), solidFresh.end(), byKey);
+    // A pair read twice (or with two manifolds) would have been listed, and reported, twice.
+    solidFresh.erase(std::unique(solidFresh.begin(), solidFresh.end(),
+                                 [](const SolidPair& x, const SolidPair& y) { return x.key == y.key; }),
+                     solidFresh.end());
+    // The pairs of the unsettled bodies are the ones just read; the others are kept as they were.
+    std::erase_if(solidPrev, [this](const SolidPair& p) { return Unsettled(p.key.lo) || Unsettled(p.key.hi); });
+    if (!solidFresh.empty()) {
+        solidNow.clear();
+        std::merge(solidPrev.begin(), solidPrev.end(), solidFresh.begin(), solidFresh.end(),
+                   std::back_inserter(solidNow), byKey);
+        std::swap(solidPrev, solidNow);
+    }
     auto first = events.begin() + static_cast<std::ptrdiff_t>(firstSolid);
     std::sort(first, events.end(),
               [](const PendingEvent& x, const PendingEvent& y) { return x.key < y.key; });
     events.erase(std::unique(first, events.end(),
                              [](const PendingEvent& x, const PendingEvent& y) { return x.key == y.key; }),
                  events.end());
-    std::swap(solidPrev, solidNow);
 }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {
