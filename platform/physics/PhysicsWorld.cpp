@@ -174,29 +174,76 @@ struct SphereQuery : btBroadphaseAabbCallback {
     }
 };
 
-/// Bullet's world, minus the motion prediction of sleeping bodies. Bullet damps and integrates
-/// every dynamic body before each step, asleep or not; a sleeping body has no velocity (Bullet
-/// zeroes it at the end of every step it sleeps through), so all that gives is its own transform
-/// again, at the price of a quaternion round trip and two powf per body. In a level most bodies
-/// sleep. The predicted transform of a sleeping body is only read for its bounds, once it wakes
-/// and before it is predicted again; it is kept equal to the body's transform.
+/// Bullet's world, minus the work of a step on bodies that sleep.
+/// - Motion prediction: Bullet damps and integrates every dynamic body before each step, asleep
+///   or not; a sleeping body has no velocity (Bullet zeroes it at the end of every step it sleeps
+///   through), so all that gives is its own transform again, at the price of a quaternion round
+///   trip and two powf per body. The predicted transform of a sleeping body is only read for its
+///   bounds, once it wakes and before it is predicted again; it is kept equal to the body's
+///   transform.
+/// - A quiet step: when every dynamic body sleeps, no kinematic body that Bullet keeps awake has a
+///   contact manifold (through one, it would wake what it touches) and there are no constraints,
+///   actions or continuous-collision contacts, Bullet's islands all stay asleep and nothing is
+///   solved, integrated or put to sleep. Such a step skips the islands, the solver, the
+///   integration and the activation update, which would only rebuild the islands and find every
+///   one asleep again. In a level most steps between two pushes are quiet.
+/// - No body has a motion state, so there is none to synchronise.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
   protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
+        allAsleep_ = true;
+        awakeKinematic_.clear();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject()) continue;
+            if (body->isStaticOrKinematicObject()) {
+                if (body->getActivationState() != ISLAND_SLEEPING) awakeKinematic_.push_back(body);
+                continue;
+            }
             if (!body->isActive()) {
+                if (body->getActivationState() != ISLAND_SLEEPING) allAsleep_ = false;
                 body->setInterpolationWorldTransform(body->getWorldTransform());
                 continue;
             }
+            allAsleep_ = false;
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
     }
+    void createPredictiveContacts(btScalar timeStep) override {
+        // Only awake dynamic bodies make continuous-collision contacts.
+        if (allAsleep_)
+            releasePredictiveContacts();
+        else
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    }
+    void calculateSimulationIslands() override {
+        // Read after the narrow phase: it may have given an awake kinematic body a manifold.
+        quiet_ = allAsleep_ && m_constraints.size() == 0 && m_actions.size() == 0 &&
+                 m_predictiveManifolds.size() == 0;
+        for (const btRigidBody* k : awakeKinematic_)
+            if (quiet_ && !BodyOf(k)->manifolds.empty()) quiet_ = false;
+        if (!quiet_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!quiet_) btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+    void integrateTransforms(btScalar timeStep) override {
+        if (!quiet_) btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+    void updateActivationState(btScalar timeStep) override {
+        if (!quiet_) btDiscreteDynamicsWorld::updateActivationState(timeStep);
+    }
+
+  public:
+    void synchronizeMotionStates() override {}
+
+  private:
+    bool allAsleep_ = false; // every dynamic body asleep when the step began
+    bool quiet_ = false;     // and nothing that could wake one: this step leaves the bodies alone
+    std::vector<const btRigidBody*> awakeKinematic_;
 };
 
 } // namespace

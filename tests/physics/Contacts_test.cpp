@@ -2,6 +2,8 @@
 // the step, in creation order, and none between static colliders.
 #include "tests/physics/PhysicsFixture.h"
 
+#include <functional>
+
 namespace {
 
 using namespace fx;
@@ -171,6 +173,68 @@ TEST_F(PhysicsGroundTest, StaticTriggerMovedOntoSleepingBody) {
     EXPECT_EQ(P(zone).triggers.size(), 2u);
     EXPECT_EQ(P(crate).triggers.size(), 2u);
     EXPECT_NEAR(crate->position().y, 0.5f, 0.05f); // a trigger pushes nothing
+}
+
+// Once everything sleeps the world runs quiet steps. Whatever comes to the sleeping crate wakes it
+// all the same, and its resting contact with the ground is not reported again while it moves.
+TEST(PhysicsContacts, SleepingCrateWokenByWhatComesToIt) {
+    struct Case {
+        const char* what;
+        std::function<void(TestWorld&, GameObject* crate, GameObject* ground)> act;
+        std::function<void(GameObject* crate)> check;
+        std::vector<std::string> collisions; // of the crate, from the start
+    };
+    const Case cases[] = {
+        {"a kinematic pusher moved by code",
+         [](TestWorld& w, GameObject*, GameObject*) {
+             GameObject* pusher = w.Box("pusher", Vec3(-3, 0.5f, 0), Vec3(1), false, Body::Kinematic);
+             w.Steps(5); // awake, but touching nothing yet
+             for (int i = 0; i < 60; ++i) {
+                 pusher->setPosition(pusher->position() + Vec3(0.05f, 0, 0));
+                 w.Steps(1);
+             }
+         },
+         [](GameObject* crate) { EXPECT_GT(crate->position().x, 0.5f); },
+         {"ground", "pusher"}},
+        {"its ground going",
+         [](TestWorld& w, GameObject*, GameObject* ground) {
+             ground->SetActive(false);
+             w.Steps(50);
+         },
+         [](GameObject* crate) { EXPECT_LT(crate->position().y, -1.0f); },
+         {"ground"}},
+        {"a crate dropped on it",
+         [](TestWorld& w, GameObject*, GameObject*) {
+             GameObject* top = w.Box("top", Vec3(0, 3, 0), Vec3(1), false, Body::Dynamic);
+             top->Get<Rigidbody>()->setUseGravity(true);
+             w.Steps(100);
+             EXPECT_NEAR(top->position().y, 1.5f, 0.05f);
+         },
+         [](GameObject* crate) { EXPECT_NEAR(crate->position().y, 0.5f, 0.05f); },
+         {"ground", "top"}},
+        {"an impulse",
+         [](TestWorld& w, GameObject* crate, GameObject*) {
+             crate->Get<Rigidbody>()->AddForce(Vec3(0, 5, 0), ForceMode::Impulse);
+             w.Steps(10);
+         },
+         [](GameObject* crate) { EXPECT_GT(crate->position().y, 1.0f); },
+         {"ground"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        GameObject* ground = w.Box("ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20), false, Body::Static);
+        GameObject* crate = w.Box("crate", Vec3(0, 2, 0), Vec3(1), false, Body::Dynamic);
+        crate->Get<Rigidbody>()->useGravity = true;
+        w.Steps(400); // landed at 1.5 s, asleep 2 s later, then quiet
+        ASSERT_NEAR(crate->position().y, 0.5f, 0.05f);
+        Vec3 before = crate->position();
+        w.Steps(100);
+        EXPECT_EQ(crate->position(), before); // asleep: not moved at all
+        c.act(w, crate, ground);
+        c.check(crate);
+        EXPECT_EQ(Names(P(crate).collisions), c.collisions);
+    }
 }
 
 // A platform that starts as a trigger lets a ball through; switched to solid it carries the next
