@@ -24,9 +24,14 @@ struct PairKey {
     auto operator<=>(const PairKey&) const = default;
 };
 
+/// A broadphase pair of a trigger and a dynamic or kinematic body, and its state.
 struct TriggerPair {
     PairKey key;
-    bool overlapping = false;
+    PhysicsBody* a;
+    PhysicsBody* b;
+    bool overlapping = false; // at the last contact pass
+    bool known = false;       // the pair was there at the last contact pass
+    bool gone = false;        // left the broadphase since (it may come back before the next pass)
 };
 
 /// A touching solid pair, with its bodies (a body that goes removes its pairs first).
@@ -67,6 +72,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     int fa = a->getUserIndex(), fb = b->getUserIndex();
     if ((fa | fb) & kBodyTrigger) return;
     if (!((fa | fb) & kBodyDynamic)) return;
+    if (!a->isActive() && !b->isActive()) return; // as Bullet would decide, without its calls
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -91,6 +97,60 @@ class TrackingDispatcher : public btCollisionDispatcher {
                 list.pop_back();
             }
         btCollisionDispatcher::releaseManifold(m);
+    }
+};
+
+/// Bullet's pair cache, keeping the list of its trigger pairs in step (sorted by key): the trigger
+/// contacts walk those, not every pair of the world.
+class TriggerPairCache : public btHashedOverlappingPairCache {
+  public:
+    std::vector<TriggerPair> pairs;
+
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+        if (getNumOverlappingPairs() == before) return pair; // there already, or filtered out
+        PhysicsBody* a = nullptr;
+        PhysicsBody* b = nullptr;
+        if (!TriggerBodies(p0, p1, a, b)) return pair;
+        PairKey key = KeyOf(a, b);
+        auto it = Find(key);
+        if (it != pairs.end() && it->key == key) {
+            // Back before the contact pass that would have dropped it: its state holds. (A body
+            // rebuilt in between keeps its id, so the bodies are taken anew.)
+            it->a = a;
+            it->b = b;
+            it->gone = false;
+        } else {
+            pairs.insert(it, TriggerPair{key, a, b});
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override {
+        int before = getNumOverlappingPairs();
+        void* data = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
+        PhysicsBody* a = nullptr;
+        PhysicsBody* b = nullptr;
+        if (getNumOverlappingPairs() == before || !TriggerBodies(p0, p1, a, b)) return data;
+        PairKey key = KeyOf(a, b);
+        auto it = Find(key);
+        if (it != pairs.end() && it->key == key) it->gone = true; // its bodies may go next
+        return data;
+    }
+
+  private:
+    static bool TriggerBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a, PhysicsBody*& b) {
+        auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* cb = static_cast<btCollisionObject*>(p1->m_clientObject);
+        int fa = ca->getUserIndex(), fb = cb->getUserIndex();
+        if (!((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyHasRigid)) return false;
+        a = BodyOf(ca);
+        b = BodyOf(cb);
+        return a && b && a->shape.present && b->shape.present;
+    }
+    std::vector<TriggerPair>::iterator Find(const PairKey& key) {
+        return std::lower_bound(pairs.begin(), pairs.end(), key,
+                                [](const TriggerPair& p, const PairKey& k) { return p.key < k; });
     }
 };
 
@@ -267,7 +327,8 @@ struct PhysicsWorld::Impl {
     }
 
     explicit Impl(Scene& s)
-        : scene(s), config(PoolSizes()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        : scene(s), config(PoolSizes()), dispatcher(&config), broadphase(&triggerPairs),
+          world(&dispatcher, &broadphase, &solver, &config) {
         dispatcher.setNearCallback(NearCallback);
         // Only active objects need their bounds refreshed; sleeping statics are updated by hand
         // when code moves them (Teleport).
@@ -277,6 +338,7 @@ struct PhysicsWorld::Impl {
     Scene& scene;
     btDefaultCollisionConfiguration config;
     TrackingDispatcher dispatcher;
+    TriggerPairCache triggerPairs; // the broadphase's pair cache
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SleepAwareWorld world;
@@ -297,7 +359,6 @@ struct PhysicsWorld::Impl {
     Vec3 appliedGravity{0, -9.81f, 0};
 
     // Contact state of the previous step, sorted by key; scratch lists reused every step.
-    std::vector<TriggerPair> triggerPrev, triggerNow;
     std::vector<SolidPair> solidPrev, solidNow, solidFresh;
     std::vector<PendingEvent> events;
 
@@ -609,29 +670,16 @@ void PhysicsWorld::Impl::WriteBack() {
 // positions). A pair is tested exactly when one side moved; pairs of two resting bodies keep the
 // previous answer, so sleeping bodies inside a static trigger cost nothing.
 void PhysicsWorld::Impl::CollectTriggers() {
-    triggerNow.clear();
-    btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        auto* ca = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-        auto* cb = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-        int fa = ca->getUserIndex(), fb = cb->getUserIndex();
-        if (!((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyHasRigid)) continue;
-        PhysicsBody* a = BodyOf(ca);
-        PhysicsBody* b = BodyOf(cb);
-        if (!a->shape.present || !b->shape.present) continue;
-        PairKey key = KeyOf(a, b);
-        auto prev = std::lower_bound(triggerPrev.begin(), triggerPrev.end(), key,
-                                     [](const TriggerPair& p, const PairKey& k) { return p.key < k; });
-        bool known = prev != triggerPrev.end() && prev->key == key;
-        bool was = known && prev->overlapping;
-        bool now =
-            (known && !Moving(*a) && !Moving(*b)) ? was : ShapesOverlap(WorldShapeOf(*a), WorldShapeOf(*b));
-        triggerNow.push_back({key, now});
-        if (now && !was) events.push_back({key, a, b, true});
+    auto& pairs = triggerPairs.pairs;
+    std::erase_if(pairs, [](const TriggerPair& p) { return p.gone; });
+    for (TriggerPair& p : pairs) {
+        bool was = p.known && p.overlapping;
+        bool now = (p.known && !Moving(*p.a) && !Moving(*p.b)) ? was
+                                                              : ShapesOverlap(WorldShapeOf(*p.a), WorldShapeOf(*p.b));
+        if (now && !was) events.push_back({p.key, p.a, p.b, true});
+        p.overlapping = now;
+        p.known = true;
     }
-    std::sort(triggerNow.begin(), triggerNow.end(),
-              [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
-    std::swap(triggerPrev, triggerNow);
 }
 
 // Solid pairs: Bullet's contact manifolds, which exist only for pairs with a dynamic body.
