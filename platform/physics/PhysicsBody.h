@@ -59,6 +59,8 @@ struct PhysicsBody {
     bool awake = false;
     /// Bullet's contact manifolds of this body's pairs (kept by the world's dispatcher).
     std::vector<btPersistentManifold*> manifolds;
+    /// Touching solid pairs of this body at the last contact pass.
+    int solidPairs = 0;
     // Settings last pushed to Bullet (updated in place when they change).
     float mass = 1, drag = 0, angularDrag = 0, friction = 0.6f;
     bool gravity = true, freezeRotation = false;

@@ -87,6 +87,15 @@ class TrackingDispatcher : public btCollisionDispatcher {
             if (PhysicsBody* b = BodyOf(co)) b->manifolds.push_back(m);
         return m;
     }
+    /// Bullet's pass over the pairs, without its callback object and function pointer per pair
+    /// (the near callback keeps every pair, so none is removed on the way).
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* d) override {
+        if (info.m_deterministicOverlappingPairs) return btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+            NearCallback(pairs[i], *this, info);
+    }
     void releaseManifold(btPersistentManifold* m) override {
         for (const btCollisionObject* co : {m->getBody0(), m->getBody1()})
             if (PhysicsBody* b = BodyOf(co)) {
@@ -523,7 +532,12 @@ void PhysicsWorld::Impl::Remove(PhysicsBody& b) {
     }
     if (b.kind != BodyKind::Dynamic && Supports(b)) Wake(*b.body);
     world.removeRigidBody(b.body.get());
-    std::erase_if(solidPrev, [&b](const SolidPair& p) { return p.a == &b || p.b == &b; });
+    if (b.solidPairs > 0)
+        std::erase_if(solidPrev, [&b](const SolidPair& p) {
+            if (p.a != &b && p.b != &b) return false;
+            --(p.a == &b ? p.b : p.a)->solidPairs;
+            return true;
+        });
     std::erase(unsettled, &b);
     if (b.kind != BodyKind::Static) moving.erase(std::find(moving.begin(), moving.end(), &b));
     if (b.moved) movedList.erase(std::find(movedList.begin(), movedList.end(), &b));
@@ -729,8 +743,18 @@ void PhysicsWorld::Impl::CollectSolids() {
                                  [](const SolidPair& x, const SolidPair& y) { return x.key == y.key; }),
                      solidFresh.end());
     // The pairs of the unsettled bodies are the ones just read; the others are kept as they were.
-    std::erase_if(solidPrev, [this](const SolidPair& p) { return Unsettled(p.key.lo) || Unsettled(p.key.hi); });
+    if (std::any_of(unsettled.begin(), unsettled.end(), [](const PhysicsBody* u) { return u->solidPairs > 0; }))
+        std::erase_if(solidPrev, [this](const SolidPair& p) {
+            if (!Unsettled(p.key.lo) && !Unsettled(p.key.hi)) return false;
+            --p.a->solidPairs;
+            --p.b->solidPairs;
+            return true;
+        });
     if (!solidFresh.empty()) {
+        for (const SolidPair& p : solidFresh) {
+            ++p.a->solidPairs;
+            ++p.b->solidPairs;
+        }
         solidNow.clear();
         std::merge(solidPrev.begin(), solidPrev.end(), solidFresh.begin(), solidFresh.end(),
                    std::back_inserter(solidNow), byKey);
