@@ -15,9 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +28,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace fx {
 
@@ -113,6 +120,8 @@ struct ContentLoader::Impl {
     std::vector<std::string> files;
     std::vector<Node> nodes;
     std::map<GameObject*, std::size_t> nodeOf;
+    // The nodes of each template root (nullptr: the scene's own), in creation order.
+    std::unordered_map<GameObject*, std::vector<std::size_t>> nodesOf;
     std::set<GameObject*> finalized, inProgress;
     std::string contentDir; // pictures are named relative to it
 
@@ -176,14 +185,15 @@ struct ContentLoader::Impl {
             Error(doc, parentPath, "an object must be a JSON object");
             return nullptr;
         }
-        std::string name = desc.contains("instance") ? InstanceName(desc) : std::string("object");
+        const bool instance = desc.contains("instance");
+        std::string name = instance ? InstanceName(desc) : std::string("object");
         Read(desc, "name", name, doc, parentPath + "/" + name);
         std::string path = parentPath + "/" + name;
         GameObject* o = templ ? scene.CreateTemplate(name, parent) : scene.CreateObject(name, parent);
         if (templ && !docRoot) docRoot = o;
-        bool instance = desc.contains("instance");
         nodes.push_back(Node{o, &desc, doc, docRoot, path, instance});
         nodeOf[o] = nodes.size() - 1;
+        nodesOf[docRoot].push_back(nodes.size() - 1);
         if (instance) return o; // filled when the instances are expanded
         ApplyData(desc, o, doc, path);
         if (const json* ch = Array(desc, "children", doc, path))
@@ -198,8 +208,10 @@ struct ContentLoader::Impl {
         return colon == std::string::npos ? r : r.substr(colon + 1);
     }
 
-    // Name, tag, activity, transform and engine components (everything but behaviour fields).
-    void ApplyData(const json& desc, GameObject* o, std::size_t doc, const std::string& path) {
+    // Name, tag, activity, transform and engine components (everything but behaviour fields);
+    // the behaviours themselves unless `withBehaviours` is false (an instance's copy has them).
+    void ApplyData(const json& desc, GameObject* o, std::size_t doc, const std::string& path,
+                   bool withBehaviours = true) {
         static const std::set<std::string> known{
             "name",      "tag",        "active",   "position", "rotation", "scale",  "mesh",
             "rigidbody", "collider",   "ui",       "animator", "audio",    "camera", "light",
@@ -248,30 +260,49 @@ struct ContentLoader::Impl {
             {"light", {"intensity", "color", "comment"}},
             {"cloth", {"comment"}},
         };
-        // Each component is an object; one of another type is reported and not added.
-        std::map<std::string, const json*> part;
-        for (const auto& [component, members] : kComponentMembers)
-            if (const json* c = Object(desc, component.c_str(), doc, path)) {
-                part[component] = c;
-                for (auto it = c->begin(); it != c->end(); ++it)
-                    if (!members.count(it.key()))
-                        Error(doc, path, "unknown member \"" + it.key() + "\" of " + component);
-            }
-        if (part.count("mesh")) Mesh(*part["mesh"], o, doc, path);
-        if (part.count("rigidbody")) Body(*part["rigidbody"], o, doc, path);
-        if (part.count("collider")) Shape(*part["collider"], o, doc, path);
-        if (part.count("ui")) Ui(*part["ui"], o, doc, path);
-        if (part.count("animator")) Anim(*part["animator"], o, doc, path);
-        if (part.count("audio")) Audio(*part["audio"], o, doc, path);
-        if (part.count("camera")) CameraOf(*part["camera"], o, doc, path);
-        if (part.count("light")) {
-            const json& j = *part["light"];
+        // Each component is an object; one of another type is reported and not added. The object's
+        // members and the table are both in name order, so one walk over the members finds them.
+        struct Part {
+            const json* mesh = nullptr;
+            const json* rigidbody = nullptr;
+            const json* collider = nullptr;
+            const json* ui = nullptr;
+            const json* animator = nullptr;
+            const json* audio = nullptr;
+            const json* camera = nullptr;
+            const json* light = nullptr;
+            const json* cloth = nullptr;
+        } part;
+        static const std::map<std::string, const json* Part::*> kSlot{
+            {"mesh", &Part::mesh},     {"rigidbody", &Part::rigidbody}, {"collider", &Part::collider},
+            {"ui", &Part::ui},         {"animator", &Part::animator},   {"audio", &Part::audio},
+            {"camera", &Part::camera}, {"light", &Part::light},         {"cloth", &Part::cloth}};
+        for (auto m = desc.begin(); m != desc.end(); ++m) {
+            auto component = kComponentMembers.find(m.key());
+            if (component == kComponentMembers.end()) continue;
+            const std::set<std::string>& members = component->second;
+            const json* c = Object(desc, component->first.c_str(), doc, path);
+            if (!c) continue;
+            part.*kSlot.at(component->first) = c;
+            for (auto it = c->begin(); it != c->end(); ++it)
+                if (!members.count(it.key()))
+                    Error(doc, path, "unknown member \"" + it.key() + "\" of " + component->first);
+        }
+        if (part.mesh) Mesh(*part.mesh, o, doc, path);
+        if (part.rigidbody) Body(*part.rigidbody, o, doc, path);
+        if (part.collider) Shape(*part.collider, o, doc, path);
+        if (part.ui) Ui(*part.ui, o, doc, path);
+        if (part.animator) Anim(*part.animator, o, doc, path);
+        if (part.audio) Audio(*part.audio, o, doc, path);
+        if (part.camera) CameraOf(*part.camera, o, doc, path);
+        if (part.light) {
+            const json& j = *part.light;
             auto& l = o->Add<Light>();
             l.intensity = Value(j, "intensity", 1.0f, doc, path, "light.");
             if (j.contains("color")) l.color = ColorOf(j["color"], doc, path);
         }
-        if (part.count("cloth")) o->Add<Cloth>();
-        if (desc.contains("behaviours")) {
+        if (part.cloth) o->Add<Cloth>();
+        if (withBehaviours && desc.contains("behaviours")) {
             const json& bs = desc["behaviours"];
             if (!bs.is_object()) {
                 Error(doc, path, "\"behaviours\" must be an object of type: fields");
@@ -722,7 +753,9 @@ struct ContentLoader::Impl {
         std::string type_;
     };
 
-    void SetFields(GameObject* o, const json& desc, const Node& n) {
+    // The behaviour fields of `desc` and its button's click binding (not for an instance: its copy
+    // has the template's binding, and it may override only behaviour fields).
+    void SetFields(GameObject* o, const json& desc, const Node& n, bool instance = false) {
         if (desc.contains("behaviours") && desc["behaviours"].is_object()) {
             const json& bs = desc["behaviours"];
             for (auto it = bs.begin(); it != bs.end(); ++it) {
@@ -741,6 +774,7 @@ struct ContentLoader::Impl {
                         Error(n.doc, n.path, "unknown field " + it.key() + "." + f.key());
             }
         }
+        if (instance) return;
         // Types were reported when the element was made; here only a well-formed onClick binds.
         const json* ui = desc.contains("ui") && desc["ui"].is_object() ? &desc["ui"] : nullptr;
         auto* e = o->Get<UIElement>();
@@ -783,22 +817,17 @@ struct ContentLoader::Impl {
         std::string keepName = n.obj->name();
         scene.CopyInto(t, n.obj);
         n.obj->setName(desc.contains("name") ? keepName : t->name());
-        json overrides = desc;
-        overrides.erase("instance");
-        overrides.erase("children");
         // Overrides of the copy's root: transform, name, tag, activity, behaviour fields.
-        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-            static const std::set<std::string> ok{"name",     "tag",   "active",     "position",
-                                                  "rotation", "scale", "behaviours", "comment"};
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
+            static const std::set<std::string> ok{"name",     "tag",   "active",     "position", "rotation",
+                                                  "scale",    "behaviours", "comment", "instance", "children"};
             if (!ok.count(it.key()))
                 Error(n.doc, n.path,
                       "an instance may override only transform, name, tag, "
                       "active and behaviour fields, not \"" +
                           it.key() + "\"");
         }
-        json data = overrides;
-        data.erase("behaviours");
-        ApplyData(data, n.obj, n.doc, n.path);
+        ApplyData(desc, n.obj, n.doc, n.path, false);
         if (const json* ch = Array(desc, "children", n.doc, n.path))
             for (const json& c : *ch)
                 Create(c, n.obj, !n.obj->inScene(), n.doc, n.docRoot, n.path);
@@ -814,29 +843,31 @@ struct ContentLoader::Impl {
             return;
         }
         inProgress.insert(root);
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].docRoot == root && nodes[i].instance) {
-                nodes[i].instance = false;
-                Expand(nodes[i]);
-            }
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].docRoot == root) {
-                const json& desc = *nodes[i].desc;
-                if (desc.contains("instance")) {
-                    json b;
-                    if (desc.contains("behaviours")) b["behaviours"] = desc["behaviours"];
-                    SetFields(nodes[i].obj, b, nodes[i]);
-                } else {
-                    SetFields(nodes[i].obj, desc, nodes[i]);
-                }
-            }
+        ExpandAndSet(root);
         inProgress.erase(root);
         finalized.insert(root);
     }
+
+    // Expands the instances among the nodes of `root` (nullptr: the scene's own), in a template
+    // those that the expansion adds too, then sets the fields of every one of its nodes.
+    void ExpandAndSet(GameObject* root) {
+        // By index: expanding adds nodes, to this list too.
+        const std::size_t before = nodesOf[root].size();
+        for (std::size_t k = 0; k < (root ? nodesOf[root].size() : before); ++k) {
+            Node& n = nodes[nodesOf[root][k]];
+            if (!n.instance) continue;
+            n.instance = false;
+            Expand(n);
+        }
+        for (std::size_t k = 0; k < nodesOf[root].size(); ++k) {
+            const Node& n = nodes[nodesOf[root][k]];
+            SetFields(n.obj, *n.desc, n, n.desc->contains("instance"));
+        }
+    }
 };
 
-bool ContentLoader::AddDocument(const std::string& text, const std::string& fileName) {
-    docs_.emplace_back(text, fileName);
+bool ContentLoader::AddDocument(std::string text, const std::string& fileName) {
+    docs_.emplace_back(std::move(text), fileName);
     return true;
 }
 
@@ -860,20 +891,186 @@ std::vector<std::string> ContentLoader::SceneFiles(const std::string& dir, int s
 }
 
 namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false; // std::thread throws there
+#else
+constexpr bool kThreads = true;
+#endif
+
+// The whole file; false when it cannot be opened.
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    out.clear();
+    if (size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(out.data(), size);
+        out.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    return true;
+}
+
 bool ReadFiles(ContentLoader& loader, const std::vector<std::string>& files, std::vector<ContentError>& errors) {
+    std::string text;
     for (auto& f : files) {
-        std::ifstream in(f);
-        if (!in) {
+        if (!ReadText(f, text)) {
             errors.push_back(ContentError{f, "", "cannot read the file"});
             continue;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        loader.AddDocument(ss.str(), std::filesystem::path(f).filename().string());
+        loader.AddDocument(std::move(text), std::filesystem::path(f).filename().string());
     }
     return errors.empty();
 }
+
+// What CheckScene needs of a file: whether it is a JSON object, and each "template:NAME" in it
+// with the path of the object that names it (objects with a "name" add it), in document order.
+struct TemplateRefs {
+    bool object = false;
+    std::vector<std::pair<std::string, std::string>> refs; // path, template name
+};
+
+TemplateRefs FindTemplateRefs(const std::string& text) {
+    TemplateRefs out;
+    const json doc = json::parse(text, nullptr, false);
+    out.object = !doc.is_discarded() && doc.is_object();
+    if (!out.object) return out;
+    std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& path) {
+        if (j.is_string()) {
+            const std::string& v = j.get_ref<const std::string&>();
+            if (v.rfind("template:", 0) == 0) out.refs.emplace_back(path, v.substr(9));
+        } else if (j.is_object()) {
+            const std::string here =
+                j.contains("name") && j["name"].is_string() ? path + "/" + j["name"].get<std::string>() : path;
+            for (const auto& [k, v] : j.items()) walk(v, here);
+        } else if (j.is_array()) {
+            for (const json& v : j) walk(v, path);
+        }
+    };
+    walk(doc, "");
+    return out;
+}
+
+// One text to parse: a content document (a parse error is kept with the parser's message) or a
+// file that is only checked (only its template references are kept).
+struct ParseJob {
+    const std::string* text;
+    bool check;
+    json doc; // of a content document
+    std::string error; // the parser's message, for a document that is not valid JSON
+    std::exception_ptr failure; // anything else (out of memory), rethrown on the calling thread
+    TemplateRefs refs;          // of a checked file
+};
+
+void Parse(ParseJob& job) {
+    try {
+        if (job.check) {
+            job.refs = FindTemplateRefs(*job.text);
+        } else {
+            try {
+                job.doc = json::parse(*job.text);
+            } catch (const json::exception& e) {
+                job.error = e.what();
+            }
+        }
+    } catch (...) {
+        job.failure = std::current_exception();
+    }
+}
+
+// Parses every job. Parsing is most of the content's load, and the files are independent: where
+// there are threads, a few workers share them, the largest first.
+void ParseAll(std::vector<ParseJob>& jobs) {
+    std::size_t bytes = 0;
+    for (const ParseJob& j : jobs) bytes += j.text->size();
+    const unsigned cores = kThreads ? std::thread::hardware_concurrency() : 1;
+    const std::size_t workers = std::min<std::size_t>({cores, 4, jobs.size()});
+    if (workers < 2 || bytes < 64 * 1024) {
+        for (ParseJob& j : jobs) Parse(j);
+    } else {
+        std::vector<std::size_t> order(jobs.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return jobs[a].text->size() > jobs[b].text->size();
+        });
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t k; (k = next.fetch_add(1)) < order.size();) Parse(jobs[order[k]]);
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t i = 1; i < workers; ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // no more threads: this one does the rest
+            }
+        }
+        work();
+        for (std::thread& t : helpers) t.join();
+    }
+    for (ParseJob& j : jobs)
+        if (j.failure) std::rethrow_exception(j.failure);
+}
+
 } // namespace
+
+// The files of the scenes that CheckScene will check, read by WillCheck and, where there are
+// threads, parsed beside the load (nothing of the load needs them) down to their references.
+struct ContentLoader::Prefetch {
+    std::vector<ParseJob> jobs;
+    std::map<std::string, std::size_t> jobOf;                                   // path -> job
+    std::map<std::pair<std::string, int>, std::vector<std::string>> sceneFiles; // (dir, scene) -> files
+    std::vector<std::unique_ptr<std::string>> texts;
+    std::thread parsing;
+    bool parsed = false;
+
+    void Wait() {
+        if (parsing.joinable()) parsing.join();
+        if (!parsed) {
+            for (ParseJob& j : jobs) Parse(j);
+            parsed = true;
+        }
+        for (ParseJob& j : jobs)
+            if (j.failure) std::rethrow_exception(std::exchange(j.failure, nullptr));
+    }
+    ~Prefetch() {
+        if (parsing.joinable()) parsing.join();
+    }
+};
+
+ContentLoader::ContentLoader(Scene& scene) : scene_(scene) {}
+ContentLoader::~ContentLoader() {
+    if (freeing_.joinable()) freeing_.join();
+}
+
+void ContentLoader::WillCheck(const std::string& dir, const std::vector<int>& sceneIndexes) {
+    if (prefetch_) prefetch_->Wait();
+    prefetch_ = std::make_unique<Prefetch>();
+    Prefetch& p = *prefetch_;
+    for (int index : sceneIndexes) {
+        std::vector<std::string>& files = p.sceneFiles[{dir, index}];
+        files = SceneFiles(dir, index);
+        for (const std::string& f : files) {
+            auto text = std::make_unique<std::string>();
+            ReadText(f, *text); // one that cannot be read checks as "not a JSON object"
+            p.jobOf[f] = p.jobs.size();
+            p.jobs.push_back(ParseJob{text.get(), true, {}, {}, {}, {}});
+            p.texts.push_back(std::move(text));
+        }
+    }
+    if (kThreads && !p.jobs.empty()) {
+        try {
+            p.parsing = std::thread([&p] {
+                for (ParseJob& j : p.jobs) Parse(j);
+            });
+            p.parsed = true; // by that thread, once joined
+        } catch (const std::system_error&) {
+            // No thread: CheckScene parses them.
+        }
+    }
+}
 
 bool ContentLoader::LoadDirectory(const std::string& dir, int sceneIndex) {
     namespace fs = std::filesystem;
@@ -908,31 +1105,38 @@ std::vector<int> ContentLoader::SceneIndexes(const std::string& dir) {
 
 bool ContentLoader::CheckScene(const std::string& dir, int sceneIndex) {
     const std::size_t before = errors_.size();
-    for (const std::string& f : SceneFiles(dir, sceneIndex)) {
-        std::ifstream in(f);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const json doc = json::parse(ss.str(), nullptr, false);
+    std::vector<std::string> files;
+    bool listed = false; // by WillCheck
+    if (prefetch_)
+        if (auto at = prefetch_->sceneFiles.find({dir, sceneIndex}); at != prefetch_->sceneFiles.end()) {
+            files = std::move(at->second);
+            prefetch_->sceneFiles.erase(at);
+            listed = true;
+        }
+    if (!listed) files = SceneFiles(dir, sceneIndex);
+    for (const std::string& f : files) {
+        TemplateRefs found;
+        bool read = false; // by WillCheck
+        if (prefetch_)
+            if (auto at = prefetch_->jobOf.find(f); at != prefetch_->jobOf.end()) {
+                prefetch_->Wait();
+                found = std::move(prefetch_->jobs[at->second].refs);
+                prefetch_->jobOf.erase(at);
+                read = true;
+            }
+        if (!read) {
+            std::string text;
+            ReadText(f, text);
+            found = FindTemplateRefs(text);
+        }
         const std::string file = std::filesystem::path(f).filename().string();
-        if (doc.is_discarded() || !doc.is_object()) {
+        if (!found.object) {
             errors_.push_back(ContentError{file, "", "not a JSON object"});
             continue;
         }
-        std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& path) {
-            if (j.is_string()) {
-                const std::string& v = j.get_ref<const std::string&>();
-                if (v.rfind("template:", 0) == 0 && !scene_.FindTemplate(v.substr(9)))
-                    errors_.push_back(ContentError{file, path, "no template \"" + v.substr(9) + "\""});
-            } else if (j.is_object()) {
-                const std::string here = j.contains("name") && j["name"].is_string()
-                                             ? path + "/" + j["name"].get<std::string>()
-                                             : path;
-                for (const auto& [k, v] : j.items()) walk(v, here);
-            } else if (j.is_array()) {
-                for (const json& v : j) walk(v, path);
-            }
-        };
-        walk(doc, "");
+        for (const auto& [path, name] : found.refs)
+            if (!scene_.FindTemplate(name))
+                errors_.push_back(ContentError{file, path, "no template \"" + name + "\""});
     }
     for (std::size_t i = before; i < errors_.size(); ++i) LogWarning("content: " + errors_[i].text());
     return errors_.size() == before;
@@ -948,15 +1152,21 @@ bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
 }
 
 bool ContentLoader::Finish() {
-    Impl impl{scene_, errors_, {}, {}, {}, {}, {}, {}, contentDir_};
+    if (freeing_.joinable()) freeing_.join();
+    Impl impl{scene_, errors_, {}, {}, {}, {}, {}, {}, {}, contentDir_};
     scene_.BeginLoading();
-    for (auto& [text, file] : docs_) {
-        impl.files.push_back(file);
-        try {
-            impl.docs.push_back(json::parse(text));
-        } catch (const json::exception& e) {
-            errors_.push_back(ContentError{file, "", std::string("not valid JSON: ") + e.what()});
+    std::vector<ParseJob> jobs;
+    jobs.reserve(docs_.size());
+    for (auto& d : docs_) jobs.push_back(ParseJob{&d.first, false, {}, {}, {}, {}});
+    ParseAll(jobs);
+    impl.docs.reserve(docs_.size());
+    for (std::size_t i = 0; i < docs_.size(); ++i) {
+        impl.files.push_back(docs_[i].second);
+        if (!jobs[i].error.empty()) {
+            errors_.push_back(ContentError{docs_[i].second, "", "not valid JSON: " + jobs[i].error});
             impl.docs.push_back(json::object());
+        } else {
+            impl.docs.push_back(std::move(jobs[i].doc));
         }
     }
     // Every read is checked (Impl::Read and friends), so nothing below should throw; if something
@@ -969,6 +1179,15 @@ bool ContentLoader::Finish() {
     }
     scene_.EndLoading();
     docs_.clear();
+    // The parsed documents are not needed again; freeing them (a good part of a millisecond for
+    // the game's content) is left to a thread where there are threads.
+    if (kThreads) {
+        try {
+            freeing_ = std::thread([docs = std::move(impl.docs)]() mutable { docs.clear(); });
+        } catch (const std::system_error&) {
+            // No thread: they are freed here.
+        }
+    }
     for (auto& e : errors_)
         LogWarning("content: " + e.text());
     return errors_.empty();
@@ -1019,23 +1238,7 @@ void ContentLoader::Build(Impl& impl) {
         if (n.docRoot == n.obj) roots.push_back(n.obj);
     for (GameObject* r : roots)
         impl.Finalize(r);
-    const std::size_t sceneNodes = impl.nodes.size();
-    for (std::size_t i = 0; i < sceneNodes; ++i)
-        if (!impl.nodes[i].docRoot && impl.nodes[i].instance) {
-            impl.nodes[i].instance = false;
-            impl.Expand(impl.nodes[i]);
-        }
-    for (std::size_t i = 0; i < impl.nodes.size(); ++i)
-        if (!impl.nodes[i].docRoot) {
-            const json& desc = *impl.nodes[i].desc;
-            if (desc.contains("instance")) {
-                json b;
-                if (desc.contains("behaviours")) b["behaviours"] = desc["behaviours"];
-                impl.SetFields(impl.nodes[i].obj, b, impl.nodes[i]);
-            } else {
-                impl.SetFields(impl.nodes[i].obj, desc, impl.nodes[i]);
-            }
-        }
+    impl.ExpandAndSet(nullptr);
 }
 
 std::string ContentLoader::ErrorText() const {

@@ -7,7 +7,9 @@
 //   ".."              its parent              "@NAME"  the first scene object with that name
 // A template object may be {"instance": "template:NAME", ...overrides} to nest a copy of another.
 // Broken content is refused with messages naming the file and the object.
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fx {
@@ -23,7 +25,8 @@ struct ContentError {
 
 class ContentLoader {
   public:
-    explicit ContentLoader(Scene& scene) : scene_(scene) {}
+    explicit ContentLoader(Scene& scene);
+    ~ContentLoader();
     /// Reads `dir`/templates/*.json and then the files of scene `sceneIndex` of the build (each in
     /// file name order). The scenes live in `dir`/scene/<index>/*.json; a content folder with a
     /// single scene has its files in `dir`/scene/ itself (or one `dir`/scene.json), whatever the
@@ -35,13 +38,16 @@ class ContentLoader {
     /// Checks the files of a scene that loads later without creating anything: each must be a JSON
     /// object, and every "template:NAME" it names must be a loaded template. Errors go to errors().
     bool CheckScene(const std::string& dir, int sceneIndex);
+    /// Reads the files of the scenes that CheckScene will check; where there are threads, they
+    /// are parsed on one beside the load that comes next (which does not need them).
+    void WillCheck(const std::string& dir, const std::vector<int>& sceneIndexes);
     /// The build indexes that have a folder under `dir`/scene, ascending.
     static std::vector<int> SceneIndexes(const std::string& dir);
     /// The files of scene `sceneIndex` under `dir`, in load order (empty when there are none).
     static std::vector<std::string> SceneFiles(const std::string& dir, int sceneIndex);
     /// Adds one document (templates and/or scene objects) from JSON text. Several documents may be
     /// added; Finish() then resolves references across all of them and wakes the scene objects.
-    bool AddDocument(const std::string& jsonText, const std::string& fileName);
+    bool AddDocument(std::string jsonText, const std::string& fileName);
     bool Finish();
     const std::vector<ContentError>& errors() const { return errors_; }
     std::string ErrorText() const;
@@ -56,6 +62,9 @@ class ContentLoader {
     std::vector<ContentError> errors_;
     std::vector<std::pair<std::string, std::string>> docs_; // text, file
     std::string contentDir_ = ".";                          // where pictures are read from
+    struct Prefetch;
+    std::unique_ptr<Prefetch> prefetch_; // files for CheckScene, read by WillCheck
+    std::thread freeing_;                // frees the last load's parsed documents
 };
 
 } // namespace fx

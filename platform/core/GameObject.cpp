@@ -49,6 +49,7 @@ void GameObject::SetParent(GameObject* p, bool keepWorld) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    if (!p && !inScene_ && scene_) scene_->NoteTemplateRoot(this);
     if (keepWorld) {
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
         localScale_ = ws / glm::max(ps, Vec3(1e-6f));

@@ -37,6 +37,7 @@ Scene::~Scene() {
         for (auto& o : objects_) physics_->OnObjectDestroyed(*o);
     physics_.reset();
     objects_.clear();
+    templateRoots_.clear();
     templates_.clear();
     if (gCurrent == this) gCurrent = nullptr;
     if (SequenceClock::Current() == &clock_) SequenceClock::Current() = nullptr;
@@ -64,6 +65,7 @@ GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool i
         objects_.push_back(std::move(o));
     else
         templates_.push_back(std::move(o));
+    if (!inScene && !parent) templateRoots_.push_back(raw);
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -415,9 +417,15 @@ std::vector<GameObject*> Scene::AllObjects() const {
 }
 
 GameObject* Scene::FindTemplate(const std::string& name) const {
-    for (auto& o : templates_)
-        if (!o->parent_ && o->name_ == name) return o.get();
+    for (GameObject* o : templateRoots_)
+        if (!o->parent_ && o->name_ == name) return o;
     return nullptr;
+}
+
+void Scene::NoteTemplateRoot(GameObject* o) {
+    auto at = std::lower_bound(templateRoots_.begin(), templateRoots_.end(), o,
+                               [](const GameObject* a, const GameObject* b) { return a->id_ < b->id_; });
+    if (at == templateRoots_.end() || *at != o) templateRoots_.insert(at, o);
 }
 
 Material* Scene::material(const std::string& name) {

@@ -94,6 +94,8 @@ class Scene {
     std::vector<GameObject*> AllObjects() const;
     /// A template by name (or nullptr).
     GameObject* FindTemplate(const std::string& name) const;
+    /// Called by GameObject when a template loses its parent (it may then be found by name).
+    void NoteTemplateRoot(GameObject* o);
     std::size_t objectCount() const { return objects_.size(); }
     /// Behaviours of type T on active objects, in creation order.
     template <class T> std::vector<T*> FindObjectsOfType() const;
@@ -228,6 +230,9 @@ class Scene {
 
     std::vector<std::shared_ptr<GameObject>> objects_;   // in the scene, creation order
     std::vector<std::shared_ptr<GameObject>> templates_; // outside the scene
+    // The templates that were made without a parent or lost theirs, in creation order: where
+    // FindTemplate looks (each still checked for having no parent).
+    std::vector<GameObject*> templateRoots_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> behaviours_;                 // in the scene, creation order
     std::vector<Behaviour*> pendingStart_;

@@ -93,14 +93,20 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     s.SetPlatform(&platform_);
 
     if (o.registerGame) o.registerGame();
-    ContentLoader loader(s);
+    bootLoader_ = std::make_unique<ContentLoader>(s);
+    ContentLoader& loader = *bootLoader_;
+    // The scenes that load later are checked now, so that broken content stops the start (their
+    // files are parsed with the boot scene's).
+    std::vector<int> later;
+    for (int index : ContentLoader::SceneIndexes(o.contentDir))
+        if (index != o.bootScene) later.push_back(index);
+    loader.WillCheck(o.contentDir, later);
     if (!loader.LoadDirectory(o.contentDir, o.bootScene)) {
         error = loader.ErrorText();
         return false;
     }
-    // The scenes that load later are checked now, so that broken content stops the start.
-    for (int index : ContentLoader::SceneIndexes(o.contentDir))
-        if (index != o.bootScene && !loader.CheckScene(o.contentDir, index)) {
+    for (int index : later)
+        if (!loader.CheckScene(o.contentDir, index)) {
             error = loader.ErrorText();
             return false;
         }

@@ -20,6 +20,7 @@ class LocalRemoteConfig;
 class WebClient;
 class PictureWorker;
 class LocalSocialNetwork;
+class ContentLoader;
 
 struct HostOptions {
     std::string contentDir;           // holds templates/ and scene/<build index>/
@@ -71,6 +72,7 @@ class Host {
     std::unique_ptr<LocalSocialNetwork> social_;
     Platform platform_;
     std::unique_ptr<Scene> scene_;
+    std::unique_ptr<ContentLoader> bootLoader_; // kept while it frees its documents beside the game
 };
 
 } // namespace fx

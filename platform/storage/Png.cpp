@@ -4,12 +4,74 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+
+#include <mutex>
+#endif
+
 namespace fx {
+
+namespace {
+
+// libpng's simplified API. On the desktop the library is opened at the first picture (most runs
+// never read or write one), which spares every start of the game the loading of libpng and zlib;
+// the browser build links it.
+struct PngApi {
+    std::string error; // why it is not available
+    decltype(&png_image_begin_read_from_memory) beginRead = nullptr;
+    decltype(&png_image_finish_read) finishRead = nullptr;
+    decltype(&png_image_write_to_memory) writeToMemory = nullptr;
+    decltype(&png_image_free) free = nullptr;
+    bool loaded() const { return free != nullptr; }
+};
+
+#ifdef __EMSCRIPTEN__
+const PngApi& Libpng() {
+    static const PngApi api{"", &png_image_begin_read_from_memory, &png_image_finish_read,
+                            &png_image_write_to_memory, &png_image_free};
+    return api;
+}
+#else
+template <class F> bool Bind(void* lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+const PngApi& Libpng() {
+    static std::once_flag once;
+    static PngApi api;
+    std::call_once(once, [] {
+        // The library this file was compiled against (libpng16.so.16), kept open for the process.
+#define FX_PNG_TEXT2(x) #x
+#define FX_PNG_TEXT(x) FX_PNG_TEXT2(x)
+        const std::string name = "libpng" FX_PNG_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." FX_PNG_TEXT(PNG_LIBPNG_VER_SONUM);
+        void* lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            api.error = "the PNG library is not available (" + std::string(why ? why : name) + ")";
+            return;
+        }
+        PngApi a;
+        if (!Bind(lib, "png_image_begin_read_from_memory", a.beginRead) ||
+            !Bind(lib, "png_image_finish_read", a.finishRead) ||
+            !Bind(lib, "png_image_write_to_memory", a.writeToMemory) || !Bind(lib, "png_image_free", a.free)) {
+            api.error = "the PNG library lacks a function it should have";
+            return;
+        }
+        api = a;
+    });
+    return api;
+}
+#endif
+
+} // namespace
 
 PictureLimit PromotionPictureLimit() {
     // A button of the promotion strip is a few hundred pixels; 1024x1024 RGBA is 4 MB decoded and
@@ -24,7 +86,8 @@ PictureLimit DefaultPictureLimit() {
 bool PngSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
     // Signature (8 bytes), then the IHDR chunk: length 13, "IHDR", width and height big-endian.
     static const uint8_t kIhdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    if (bytes.size() < 24 || png_sig_cmp(bytes.data(), 0, 8) != 0 ||
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
         !std::equal(kIhdr, kIhdr + 8, bytes.begin() + 8))
         return false;
     auto be32 = [&](size_t at) {
@@ -43,6 +106,8 @@ std::vector<uint8_t> EncodePng(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return {};
+    const PngApi& lib = Libpng();
+    if (!lib.loaded()) return {};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -50,13 +115,13 @@ std::vector<uint8_t> EncodePng(const Image& image) {
     png.format = PNG_FORMAT_RGBA;
     // The simplified API reports the size needed when given no buffer, then writes.
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr) || size == 0) {
-        png_image_free(&png);
+    if (!lib.writeToMemory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr) || size == 0) {
+        lib.free(&png);
         return {};
     }
     std::vector<uint8_t> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
-        png_image_free(&png);
+    if (!lib.writeToMemory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+        lib.free(&png);
         return {};
     }
     out.resize(size);
@@ -79,17 +144,19 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, PictureLimit limit
     if (w > limit.maxWidth || h > limit.maxHeight)
         return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, over the limit of " +
                       std::to_string(limit.maxWidth) + "x" + std::to_string(limit.maxHeight));
+    const PngApi& lib = Libpng();
+    if (!lib.loaded()) return refuse(lib.error);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     // Errors inside libpng end in png_image.warning_or_error, never in a longjmp through our frames.
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+    if (!lib.beginRead(&png, bytes.data(), bytes.size())) {
         std::string reason = std::string("broken PNG: ") + png.message;
-        png_image_free(&png);
+        lib.free(&png);
         return refuse(reason);
     }
     // libpng read the same header; a mismatch would mean the check above looked at other bytes.
     if (png.width != static_cast<png_uint_32>(w) || png.height != static_cast<png_uint_32>(h)) {
-        png_image_free(&png);
+        lib.free(&png);
         return refuse("broken PNG header");
     }
     png.format = PNG_FORMAT_RGBA;
@@ -97,12 +164,12 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, PictureLimit limit
     img.width = static_cast<int>(png.width);
     img.height = static_cast<int>(png.height);
     img.rgba.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, img.rgba.data(), 0, nullptr)) {
+    if (!lib.finishRead(&png, nullptr, img.rgba.data(), 0, nullptr)) {
         std::string reason = std::string("broken PNG: ") + png.message;
-        png_image_free(&png);
+        lib.free(&png);
         return refuse(reason);
     }
-    png_image_free(&png);
+    lib.free(&png);
     out = std::move(img);
     return true;
 }
