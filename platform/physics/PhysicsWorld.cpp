@@ -244,12 +244,16 @@ struct SphereQuery : btBroadphaseAabbCallback {
 };
 
 /// Bullet's world, minus the work of a step on bodies that sleep.
-/// - Motion prediction: Bullet damps and integrates every dynamic body before each step, asleep
-///   or not; a sleeping body has no velocity (Bullet zeroes it at the end of every step it sleeps
-///   through), so all that gives is its own transform again, at the price of a quaternion round
-///   trip and two powf per body. The predicted transform of a sleeping body is only read for its
-///   bounds, once it wakes and before it is predicted again; it is kept equal to the body's
-///   transform.
+/// - Gravity, motion prediction and the clearing of forces: Bullet walks every body for each of
+///   them. Gravity goes to the awake bodies only, and so only they have forces to clear (nothing
+///   here pushes a body by force: forces are velocity changes). A sleeping body has no velocity
+///   (Bullet zeroes it at the end of every step it sleeps through), so its prediction would only
+///   give its own transform again. Its predicted transform is only read for its bounds, once it
+///   wakes and before it is predicted again; it is made equal to its transform once, in the first
+///   step it sleeps through (a body put to sleep in the middle of a step is not integrated in it).
+///   One walk over the bodies finds the awake ones, and the rest work on those.
+/// - Kinematic state (the velocity of a kinematic body from its last two transforms): on the
+///   kinematic bodies, not on every object of the world.
 /// - A quiet step: when every dynamic body sleeps, no kinematic body that Bullet keeps awake has a
 ///   contact manifold (through one, it would wake what it touches) and there are no constraints,
 ///   actions or continuous-collision contacts, Bullet's islands all stay asleep and nothing is
@@ -260,9 +264,24 @@ struct SphereQuery : btBroadphaseAabbCallback {
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    using btDiscreteDynamicsWorld::addRigidBody;
 
-  protected:
-    void predictUnconstraintMotion(btScalar timeStep) override {
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        if (body->isKinematicObject()) kinematic_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        std::erase(kinematic_, body);
+        std::erase(active_, body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void applyGravity() override {
+        // The first of a step's walks over the bodies (after the kinematic state): nothing
+        // changes which bodies are awake from here to the prediction.
+        slept_.clear();
+        for (btRigidBody* body : active_)
+            if (!body->isActive()) slept_.push_back(body);
+        active_.clear();
         allAsleep_ = true;
         awakeKinematic_.clear();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -273,10 +292,27 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
             }
             if (!body->isActive()) {
                 if (body->getActivationState() != ISLAND_SLEEPING) allAsleep_ = false;
-                body->setInterpolationWorldTransform(body->getWorldTransform());
                 continue;
             }
             allAsleep_ = false;
+            body->applyGravity();
+            active_.push_back(body);
+        }
+    }
+    void clearForces() override {
+        for (btRigidBody* body : active_)
+            body->clearForces();
+    }
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override {
+        for (btRigidBody* body : kinematic_)
+            if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(timeStep);
+    }
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (btRigidBody* body : slept_)
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        for (btRigidBody* body : active_) {
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
         }
@@ -312,6 +348,9 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
   private:
     bool allAsleep_ = false; // every dynamic body asleep when the step began
     bool quiet_ = false;     // and nothing that could wake one: this step leaves the bodies alone
+    std::vector<btRigidBody*> kinematic_;
+    std::vector<btRigidBody*> active_;        // dynamic bodies awake when the step began
+    std::vector<btRigidBody*> slept_;         // awake at the step before, asleep at this one
     std::vector<const btRigidBody*> awakeKinematic_;
 };
 
