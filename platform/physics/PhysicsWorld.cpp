@@ -398,6 +398,7 @@ struct PhysicsWorld::Impl {
     // those woken since and those moved by code (in creation order once the contacts sort them).
     // All others rest: their transforms and bounds are those of the step before.
     std::vector<PhysicsBody*> unsettled;
+    std::vector<btCollisionObject*> awakeBounds; // scratch of UpdateAwakeBounds
     GameObject* writingBack = nullptr; // the object whose transform the step is writing
     // Objects reported changed since the last flush, synced together (in creation order) before the
     // next step or query: settings made right after Add<Collider>() are seen, and several moves of
@@ -417,7 +418,8 @@ struct PhysicsWorld::Impl {
     void Teleport(PhysicsBody& b);
     void ApplySettings(PhysicsBody& b);
     void Wake(const btCollisionObject& co);
-    void ApplyPendingForces(float dt);
+    void ApplyPendingForces(PhysicsBody& b, float dt);
+    void UpdateAwakeBounds();
     void WriteBack();
     void CollectTriggers();
     void CollectSolids();
@@ -681,23 +683,35 @@ void PhysicsWorld::Impl::Flush() {
     dirty.clear();
 }
 
-void PhysicsWorld::Impl::ApplyPendingForces(float dt) {
-    for (PhysicsBody* b : moving) {
-        if (!b->rb) continue;
-        auto& p = b->rb->pending_;
-        if (!p.any) continue;
-        if (b->kind == BodyKind::Dynamic) {
-            btRigidBody& body = *b->body;
-            btVector3 dv = (ToBt(p.force) * dt + ToBt(p.impulse)) * body.getInvMass() + ToBt(p.accel) * dt +
-                           ToBt(p.velChange);
-            btVector3 dw = body.getInvInertiaTensorWorld() * (ToBt(p.torque) * dt + ToBt(p.angImpulse)) +
-                           ToBt(p.angAccel) * dt + ToBt(p.angVelChange);
-            body.setLinearVelocity(body.getLinearVelocity() + dv * body.getLinearFactor());
-            body.setAngularVelocity(body.getAngularVelocity() + dw * body.getAngularFactor());
-            body.activate(true);
-        }
-        p = {}; // a kinematic body ignores forces
+void PhysicsWorld::Impl::ApplyPendingForces(PhysicsBody& b, float dt) {
+    if (!b.rb) return;
+    auto& p = b.rb->pending_;
+    if (!p.any) return;
+    if (b.kind == BodyKind::Dynamic) {
+        btRigidBody& body = *b.body;
+        btVector3 dv = (ToBt(p.force) * dt + ToBt(p.impulse)) * body.getInvMass() + ToBt(p.accel) * dt +
+                       ToBt(p.velChange);
+        btVector3 dw = body.getInvInertiaTensorWorld() * (ToBt(p.torque) * dt + ToBt(p.angImpulse)) +
+                       ToBt(p.angAccel) * dt + ToBt(p.angVelChange);
+        body.setLinearVelocity(body.getLinearVelocity() + dv * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() + dw * body.getAngularFactor());
+        body.activate(true);
     }
+    p = {}; // a kinematic body ignores forces
+}
+
+// Bullet's bounds refresh (btCollisionWorld::updateAabbs) walks every object for the awake ones;
+// those are among the unsettled bodies, updated here in the order of Bullet's object list, as it
+// would (the order shapes the broadphase's tree).
+void PhysicsWorld::Impl::UpdateAwakeBounds() {
+    awakeBounds.clear();
+    for (PhysicsBody* b : unsettled)
+        if (b->body->isActive()) awakeBounds.push_back(b->body.get());
+    std::sort(awakeBounds.begin(), awakeBounds.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
+        return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+    });
+    for (btCollisionObject* co : awakeBounds)
+        world.updateSingleAabb(co);
 }
 
 void PhysicsWorld::Impl::WriteBack() {
@@ -741,11 +755,6 @@ void PhysicsWorld::Impl::CollectTriggers() {
 // takes its pairs with it, see Remove). In a level most touching pairs are bodies asleep on the
 // ground, and only the manifolds of the unsettled bodies are read.
 void PhysicsWorld::Impl::CollectSolids() {
-    unsettled.insert(unsettled.end(), movedList.begin(), movedList.end());
-    std::sort(unsettled.begin(), unsettled.end(),
-              [](const PhysicsBody* x, const PhysicsBody* y) { return x->id < y->id; });
-    unsettled.erase(std::unique(unsettled.begin(), unsettled.end()), unsettled.end());
-
     solidFresh.clear();
     const std::size_t firstSolid = events.size();
     auto inPrev = [this](const PairKey& key) {
@@ -832,16 +841,21 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
     }
     // Bodies created, rebuilt and moved by code since the last step.
     m.Flush();
-    // Forces added since the last step act in this one, once.
-    m.ApplyPendingForces(dt);
-    for (PhysicsBody* b : m.moving)
+    // Forces added since the last step act in this one, once (and wake the body).
+    for (PhysicsBody* b : m.moving) {
+        m.ApplyPendingForces(*b, dt);
         b->awake = b->body->isActive();
+    }
     // maxSubSteps 0: exactly one Bullet step of dt, no interpolation.
     m.world.stepSimulation(dt, 0, dt);
     m.WriteBack();
     m.Flush(); // colliders under the moved bodies follow them
+    m.unsettled.insert(m.unsettled.end(), m.movedList.begin(), m.movedList.end());
+    std::sort(m.unsettled.begin(), m.unsettled.end(),
+              [](const PhysicsBody* x, const PhysicsBody* y) { return x->id < y->id; });
+    m.unsettled.erase(std::unique(m.unsettled.begin(), m.unsettled.end()), m.unsettled.end());
     // Bullet's own broadphase pass ran before the bodies moved; refresh it for the exact tests.
-    m.world.updateAabbs();
+    m.UpdateAwakeBounds();
     m.world.computeOverlappingPairs();
 
     m.events.clear();
