@@ -28,6 +28,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -141,8 +142,14 @@ struct ContentLoader::Impl {
               const std::string& where = "") {
         if (!obj.is_object()) return false;
         auto it = obj.find(key);
-        if (it == obj.end()) return false;
-        if (Convert(*it, out)) return true;
+        return it != obj.end() && ReadAt(&*it, key, out, doc, path, where);
+    }
+    /// The same for a member already found (`value` is nullptr when it is absent).
+    template <class T>
+    bool ReadAt(const json* value, const char* key, T& out, std::size_t doc, const std::string& path,
+                const std::string& where = "") {
+        if (!value) return false;
+        if (Convert(*value, out)) return true;
         Error(doc, path, where + "\"" + key + "\" must be " + Expected(&out));
         return false;
     }
@@ -212,82 +219,90 @@ struct ContentLoader::Impl {
     // the behaviours themselves unless `withBehaviours` is false (an instance's copy has them).
     void ApplyData(const json& desc, GameObject* o, std::size_t doc, const std::string& path,
                    bool withBehaviours = true) {
-        static const std::set<std::string> known{
-            "name",      "tag",        "active",   "position", "rotation", "scale",  "mesh",
-            "rigidbody", "collider",   "ui",       "animator", "audio",    "camera", "light",
-            "cloth",     "behaviours", "children", "instance", "comment"};
-        for (auto it = desc.begin(); it != desc.end(); ++it)
-            if (!known.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\"");
-        if (std::string name; Read(desc, "name", name, doc, path)) o->setName(name);
-        if (std::string tag; Read(desc, "tag", tag, doc, path)) {
+        // The members an object may have, each found in one walk over the object. The components
+        // are in name order, as the object's members are, so their messages keep that order.
+        enum Slot {
+            kAnimator, kAudio, kCamera, kCloth, kCollider, kLight, kMesh, kRigidbody, kUi, // components
+            kName, kTag, kActive, kPosition, kRotation, kScale, kBehaviours, kChildren, kInstance, kComment,
+            kSlots
+        };
+        static constexpr int kComponents = kUi + 1;
+        static const std::unordered_map<std::string_view, int> kSlotOf{
+            {"animator", kAnimator}, {"audio", kAudio},       {"camera", kCamera},     {"cloth", kCloth},
+            {"collider", kCollider}, {"light", kLight},       {"mesh", kMesh},         {"rigidbody", kRigidbody},
+            {"ui", kUi},             {"name", kName},         {"tag", kTag},           {"active", kActive},
+            {"position", kPosition}, {"rotation", kRotation}, {"scale", kScale},       {"behaviours", kBehaviours},
+            {"children", kChildren}, {"instance", kInstance}, {"comment", kComment}};
+        // A misspelt member inside a component would silently keep its default.
+        static const std::array<std::vector<std::string_view>, kComponents> kComponentMembers{{
+            {"bools", "floats", "clips", "comment"},                                          // animator
+            {"clip", "volume", "loop", "playOnAwake", "comment"},                             // audio
+            {"fov", "focus", "pullBack", "lensShift", "fog", "target", "comment"},            // camera
+            {"comment"},                                                                      // cloth
+            {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"},        // collider
+            {"intensity", "color", "comment"},                                                // light
+            {"kind", "material", "tint", "play", "shadow", "comment"},                        // mesh
+            {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}, // rigidbody
+            {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text", "image",
+             "onClick", "layout", "comment"}, // ui
+        }};
+        static const std::array<const char*, kComponents> kComponentName{
+            "animator", "audio", "camera", "cloth", "collider", "light", "mesh", "rigidbody", "ui"};
+        std::array<const json*, kSlots> at{};
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
+            auto slot = kSlotOf.find(it.key());
+            if (slot == kSlotOf.end())
+                Error(doc, path, "unknown member \"" + it.key() + "\"");
+            else
+                at[static_cast<std::size_t>(slot->second)] = &it.value();
+        }
+        if (std::string name; ReadAt(at[kName], "name", name, doc, path)) o->setName(name);
+        if (std::string tag; ReadAt(at[kTag], "tag", tag, doc, path)) {
             if (!Registry::Get().KnowsTag(tag)) Error(doc, path, "unknown tag \"" + tag + "\"");
             o->setTag(tag);
         }
-        if (bool active = true; Read(desc, "active", active, doc, path)) o->SetActive(active);
+        if (bool active = true; ReadAt(at[kActive], "active", active, doc, path)) o->SetActive(active);
         float v[4];
-        if (desc.contains("position")) {
-            if (ReadVec(desc["position"], v, 3))
+        if (const json* p = at[kPosition]) {
+            if (ReadVec(*p, v, 3))
                 o->setLocalPosition(Vec3(v[0], v[1], v[2]));
             else
                 Error(doc, path, "position must be [x, y, z]");
         }
-        if (desc.contains("rotation")) {
-            if (ReadVec(desc["rotation"], v, 3))
+        if (const json* r = at[kRotation]) {
+            if (ReadVec(*r, v, 3))
                 o->setLocalRotation(Euler(v[0], v[1], v[2]));
             else
                 Error(doc, path, "rotation must be Euler angles [x, y, z]");
         }
-        if (desc.contains("scale")) {
-            if (ToFloat(desc["scale"], v[0]))
+        if (const json* sc = at[kScale]) {
+            if (ToFloat(*sc, v[0]))
                 o->setLocalScale(Vec3(v[0]));
-            else if (ReadVec(desc["scale"], v, 3))
+            else if (ReadVec(*sc, v, 3))
                 o->setLocalScale(Vec3(v[0], v[1], v[2]));
             else
                 Error(doc, path, "scale must be a number or [x, y, z]");
         }
-        // A misspelt member inside a component would silently keep its default.
-        static const std::map<std::string, std::set<std::string>> kComponentMembers{
-            {"mesh", {"kind", "material", "tint", "play", "shadow", "comment"}},
-            {"rigidbody",
-             {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}},
-            {"collider", {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"}},
-            {"ui",
-             {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text",
-              "image", "onClick", "layout", "comment"}},
-            {"animator", {"bools", "floats", "clips", "comment"}},
-            {"audio", {"clip", "volume", "loop", "playOnAwake", "comment"}},
-            {"camera", {"fov", "focus", "pullBack", "lensShift", "fog", "target", "comment"}},
-            {"light", {"intensity", "color", "comment"}},
-            {"cloth", {"comment"}},
-        };
-        // Each component is an object; one of another type is reported and not added. The object's
-        // members and the table are both in name order, so one walk over the members finds them.
-        struct Part {
-            const json* mesh = nullptr;
-            const json* rigidbody = nullptr;
-            const json* collider = nullptr;
-            const json* ui = nullptr;
-            const json* animator = nullptr;
-            const json* audio = nullptr;
-            const json* camera = nullptr;
-            const json* light = nullptr;
-            const json* cloth = nullptr;
-        } part;
-        static const std::map<std::string, const json* Part::*> kSlot{
-            {"mesh", &Part::mesh},     {"rigidbody", &Part::rigidbody}, {"collider", &Part::collider},
-            {"ui", &Part::ui},         {"animator", &Part::animator},   {"audio", &Part::audio},
-            {"camera", &Part::camera}, {"light", &Part::light},         {"cloth", &Part::cloth}};
-        for (auto m = desc.begin(); m != desc.end(); ++m) {
-            auto component = kComponentMembers.find(m.key());
-            if (component == kComponentMembers.end()) continue;
-            const std::set<std::string>& members = component->second;
-            const json* c = Object(desc, component->first.c_str(), doc, path);
+        // Each component is an object; one of another type is reported and not added.
+        for (int k = 0; k < kComponents; ++k) {
+            const json*& c = at[static_cast<std::size_t>(k)];
             if (!c) continue;
-            part.*kSlot.at(component->first) = c;
+            if (!c->is_object()) {
+                Error(doc, path, std::string("\"") + kComponentName[static_cast<std::size_t>(k)] +
+                                     "\" must be an object");
+                c = nullptr;
+                continue;
+            }
+            const auto& members = kComponentMembers[static_cast<std::size_t>(k)];
             for (auto it = c->begin(); it != c->end(); ++it)
-                if (!members.count(it.key()))
-                    Error(doc, path, "unknown member \"" + it.key() + "\" of " + component->first);
+                if (std::find(members.begin(), members.end(), std::string_view(it.key())) == members.end())
+                    Error(doc, path,
+                          "unknown member \"" + it.key() + "\" of " + kComponentName[static_cast<std::size_t>(k)]);
         }
+        struct Part {
+            const json *mesh, *rigidbody, *collider, *ui, *animator, *audio, *camera, *light, *cloth;
+        } part{at[kMesh],     at[kRigidbody], at[kCollider], at[kUi],   at[kAnimator],
+               at[kAudio],    at[kCamera],    at[kLight],    at[kCloth]};
         if (part.mesh) Mesh(*part.mesh, o, doc, path);
         if (part.rigidbody) Body(*part.rigidbody, o, doc, path);
         if (part.collider) Shape(*part.collider, o, doc, path);
@@ -302,8 +317,8 @@ struct ContentLoader::Impl {
             if (j.contains("color")) l.color = ColorOf(j["color"], doc, path);
         }
         if (part.cloth) o->Add<Cloth>();
-        if (withBehaviours && desc.contains("behaviours")) {
-            const json& bs = desc["behaviours"];
+        if (withBehaviours && at[kBehaviours]) {
+            const json& bs = *at[kBehaviours];
             if (!bs.is_object()) {
                 Error(doc, path, "\"behaviours\" must be an object of type: fields");
             } else {
