@@ -913,6 +913,10 @@ constexpr bool kThreads = false; // std::thread throws there
 constexpr bool kThreads = true;
 #endif
 
+// Less text than this is parsed and freed on the calling thread: a thread would cost more than it
+// saves (a single document, a test's content).
+constexpr std::size_t kThreadBytes = 64 * 1024;
+
 // The whole file; false when it cannot be opened.
 bool ReadText(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -1002,7 +1006,7 @@ void ParseAll(std::vector<ParseJob>& jobs) {
     for (const ParseJob& j : jobs) bytes += j.text->size();
     const unsigned cores = kThreads ? std::thread::hardware_concurrency() : 1;
     const std::size_t workers = std::min<std::size_t>({cores, 4, jobs.size()});
-    if (workers < 2 || bytes < 64 * 1024) {
+    if (workers < 2 || bytes < kThreadBytes) {
         for (ParseJob& j : jobs) Parse(j);
     } else {
         std::vector<std::size_t> order(jobs.size());
@@ -1172,7 +1176,11 @@ bool ContentLoader::Finish() {
     scene_.BeginLoading();
     std::vector<ParseJob> jobs;
     jobs.reserve(docs_.size());
-    for (auto& d : docs_) jobs.push_back(ParseJob{&d.first, false, {}, {}, {}, {}});
+    std::size_t textBytes = 0;
+    for (auto& d : docs_) {
+        jobs.push_back(ParseJob{&d.first, false, {}, {}, {}, {}});
+        textBytes += d.first.size();
+    }
     ParseAll(jobs);
     impl.docs.reserve(docs_.size());
     for (std::size_t i = 0; i < docs_.size(); ++i) {
@@ -1195,8 +1203,8 @@ bool ContentLoader::Finish() {
     scene_.EndLoading();
     docs_.clear();
     // The parsed documents are not needed again; freeing them (a good part of a millisecond for
-    // the game's content) is left to a thread where there are threads.
-    if (kThreads) {
+    // the game's content) is left to a thread where there are threads and it is worth one.
+    if (kThreads && textBytes >= kThreadBytes) {
         try {
             freeing_ = std::thread([docs = std::move(impl.docs)]() mutable { docs.clear(); });
         } catch (const std::system_error&) {
