@@ -33,8 +33,16 @@ void BM_GenerateWorld(benchmark::State& state) {
         state.SkipWithError(("content did not load: " + error).c_str());
         return;
     }
-    host.Frame(1.0 / 60); // start-up and the first build
-    GameSetup* gs = host.scene().Find("GameSetup")->GetBehaviour<GameSetup>();
+    // Start-up: the loader scene, then the game scene and its first build.
+    host.Frame(1.0 / 60);
+    for (int i = 0; i < 60 && !host.scene().Find("GameSetup"); ++i)
+        host.Frame(1.0 / 60);
+    fx::GameObject* setup = host.scene().Find("GameSetup");
+    if (!setup) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    GameSetup* gs = setup->GetBehaviour<GameSetup>();
     MyCharacterController* ch = gs->myCharacterController.get();
     gs->level = 11;
     gs->castleLevel = 2;

@@ -25,7 +25,15 @@ RunningLevel::RunningLevel() {
         return;
     }
     fx::SetLogToStderr(false);
-    gs_ = host_.scene().Find("GameSetup")->GetBehaviour<GameSetup>();
+    // The host boots the loader scene; the game scene follows a few frames later.
+    for (int i = 0; i < 60 && !host_.scene().Find("GameSetup"); ++i)
+        Frame();
+    fx::GameObject* setup = host_.scene().Find("GameSetup");
+    if (!setup) {
+        error_ = "the game scene did not load";
+        return;
+    }
+    gs_ = setup->GetBehaviour<GameSetup>();
     character_ = host_.scene().Find("Character");
     for (int i = 0; i < 70; ++i)
         Frame(); // the first second blocks the starting tap

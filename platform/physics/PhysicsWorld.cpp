@@ -91,7 +91,8 @@ class TrackingDispatcher : public btCollisionDispatcher {
     /// (the near callback keeps every pair, so none is removed on the way).
     void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                    btDispatcher* d) override {
-        if (info.m_deterministicOverlappingPairs) return btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+        if (info.m_deterministicOverlappingPairs)
+            return btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
         btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i)
             NearCallback(pairs[i], *this, info);
@@ -148,7 +149,8 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
     }
 
   private:
-    static bool TriggerBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a, PhysicsBody*& b) {
+    static bool TriggerBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a,
+                              PhysicsBody*& b) {
         auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* cb = static_cast<btCollisionObject*>(p1->m_clientObject);
         int fa = ca->getUserIndex(), fb = cb->getUserIndex();
@@ -263,8 +265,8 @@ struct SphereQuery : btBroadphaseAabbCallback {
 /// - No body has a motion state, so there is none to synchronise.
 class SleepAwareWorld : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     using btDiscreteDynamicsWorld::addRigidBody;
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
@@ -349,8 +351,8 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
     bool allAsleep_ = false; // every dynamic body asleep when the step began
     bool quiet_ = false;     // and nothing that could wake one: this step leaves the bodies alone
     std::vector<btRigidBody*> kinematic_;
-    std::vector<btRigidBody*> active_;        // dynamic bodies awake when the step began
-    std::vector<btRigidBody*> slept_;         // awake at the step before, asleep at this one
+    std::vector<btRigidBody*> active_; // dynamic bodies awake when the step began
+    std::vector<btRigidBody*> slept_;  // awake at the step before, asleep at this one
     std::vector<const btRigidBody*> awakeKinematic_;
 };
 
@@ -399,7 +401,7 @@ struct PhysicsWorld::Impl {
     // All others rest: their transforms and bounds are those of the step before.
     std::vector<PhysicsBody*> unsettled;
     std::vector<btCollisionObject*> awakeBounds; // scratch of UpdateAwakeBounds
-    GameObject* writingBack = nullptr; // the object whose transform the step is writing
+    GameObject* writingBack = nullptr;           // the object whose transform the step is writing
     // Objects reported changed since the last flush, synced together (in creation order) before the
     // next step or query: settings made right after Add<Collider>() are seen, and several moves of
     // one object in a frame cost one update.
@@ -707,9 +709,10 @@ void PhysicsWorld::Impl::UpdateAwakeBounds() {
     awakeBounds.clear();
     for (PhysicsBody* b : unsettled)
         if (b->body->isActive()) awakeBounds.push_back(b->body.get());
-    std::sort(awakeBounds.begin(), awakeBounds.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
-        return x->getWorldArrayIndex() < y->getWorldArrayIndex();
-    });
+    std::sort(awakeBounds.begin(), awakeBounds.end(),
+              [](const btCollisionObject* x, const btCollisionObject* y) {
+                  return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+              });
     for (btCollisionObject* co : awakeBounds)
         world.updateSingleAabb(co);
 }
@@ -741,8 +744,9 @@ void PhysicsWorld::Impl::CollectTriggers() {
     std::erase_if(pairs, [](const TriggerPair& p) { return p.gone; });
     for (TriggerPair& p : pairs) {
         bool was = p.known && p.overlapping;
-        bool now = (p.known && !Moving(*p.a) && !Moving(*p.b)) ? was
-                                                              : ShapesOverlap(WorldShapeOf(*p.a), WorldShapeOf(*p.b));
+        bool now = (p.known && !Moving(*p.a) && !Moving(*p.b))
+                       ? was
+                       : ShapesOverlap(WorldShapeOf(*p.a), WorldShapeOf(*p.b));
         if (now && !was) events.push_back({p.key, p.a, p.b, true});
         p.overlapping = now;
         p.known = true;
@@ -791,7 +795,8 @@ void PhysicsWorld::Impl::CollectSolids() {
                                  [](const SolidPair& x, const SolidPair& y) { return x.key == y.key; }),
                      solidFresh.end());
     // The pairs of the unsettled bodies are the ones just read; the others are kept as they were.
-    if (std::any_of(unsettled.begin(), unsettled.end(), [](const PhysicsBody* u) { return u->solidPairs > 0; }))
+    if (std::any_of(unsettled.begin(), unsettled.end(),
+                    [](const PhysicsBody* u) { return u->solidPairs > 0; }))
         std::erase_if(solidPrev, [this](const SolidPair& p) {
             if (!Unsettled(p.key.lo) && !Unsettled(p.key.hi)) return false;
             --p.a->solidPairs;
