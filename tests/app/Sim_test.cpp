@@ -226,3 +226,47 @@ TEST(SimCommandLine, EggExplosionsAreHeardInTheDumpsCounters) {
 }
 
 } // namespace
+
+// Broken content stops the start with exit code 2 and the file named, whether the broken file is
+// one the boot builds (a template) or one of a scene that loads later (checked at the start).
+TEST(SimCommandLine, BrokenContentStopsTheStartWithTheFileNamed) {
+    const fs::path shipped = fs::path(FENDRIX_SOURCE_DIR) / "content";
+    const fs::path root = fs::temp_directory_path() / ("fendrix_sim_content_" + std::to_string(::getpid()));
+    auto replaceIn = [](const fs::path& file, const std::string& from, const std::string& to) {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(file, std::ios::trunc) << text;
+    };
+    struct Case {
+        const char* name;
+        const char* file; // under the content folder
+        const char* from;
+        const char* to;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"later scene not JSON", "scene/1/20_services.json", "{", "[", "20_services.json: : not a JSON object"},
+        {"later scene names a missing template", "scene/1/00_game.json", "\"template:l00_short0_none\"",
+         "\"template:l00_nowhere\"", "00_game.json: /GameSetup: no template \"l00_nowhere\""},
+        {"template file not JSON", "templates/hazards.json", "{", "{,", "hazards.json: : not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::copy(shipped, root, fs::copy_options::recursive);
+        replaceIn(root / c.file, c.from, c.to);
+        SimRun r = Sim("--frames 1 --content " + root.string());
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+    }
+    // The same folder unbroken starts.
+    fs::remove_all(root);
+    fs::copy(shipped, root, fs::copy_options::recursive);
+    EXPECT_EQ(Sim("--frames 1 --content " + root.string()).code, 0);
+    fs::remove_all(root);
+}
