@@ -684,8 +684,11 @@ int WindowRun::Run() {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         glViewport(0, 0, dw, dh);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The renderer clears the picture's own rectangle; only the bars beside it are left.
+        if (vp.x != 0 || vp.y != 0 || vp.width != dw || vp.height != dh) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         std::vector<GameObject*> objects = sc.AllObjects();
         renderer->Render(sc, objects, vp, overlay && shapes);
         ImGui_ImplOpenGL3_NewFrame();

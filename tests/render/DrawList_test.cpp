@@ -86,6 +86,40 @@ TEST(DrawList, TransparentCopiesStayFarToNearAfterTheOpaqueOnes) {
         EXPECT_TRUE(p.batches[b].transparent);
 }
 
+DrawItem InLayer(DrawItem it, int layer) {
+    it.layer = layer;
+    return it;
+}
+
+TEST(DrawList, LayersComeBeforeDepth) {
+    // Opaque: the water (layer 1) is nearest, yet drawn after the farther boxes and spheres, so
+    // the depth test spares its shader what they cover.
+    Plan p = PlanOf({InLayer(Item(4, 2, 1), 1), Item(1, 0, 9), Item(2, 0, 5)}, true);
+    ASSERT_EQ(p.batches.size(), 3u);
+    EXPECT_EQ(Of(p, 0), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(Of(p, 1), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(Of(p, 2), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(p.batches[2].layer, 1);
+
+    // Transparent: shadows (layer -1) interleaved in depth with rings share one call, drawn
+    // before the rings, which stay far to near.
+    p = PlanOf({InLayer(Item(7, 1, 3, true), -1), Item(5, 1, 6, true), InLayer(Item(7, 1, 8, true), -1),
+                Item(5, 1, 2, true), InLayer(Item(7, 1, 5, true), -1)},
+               true);
+    ASSERT_EQ(p.batches.size(), 2u);
+    EXPECT_EQ(p.batches[0].mesh, 7);
+    EXPECT_EQ(Of(p, 0), (std::vector<std::uint32_t>{2, 4, 0}));
+    EXPECT_EQ(Of(p, 1), (std::vector<std::uint32_t>{1, 3}));
+
+    // A layer never joins a batch of another, even of the same mesh and mode.
+    p = PlanOf({Item(1, 0, 1), InLayer(Item(1, 0, 2), 1)}, true);
+    EXPECT_EQ(p.batches.size(), 2u);
+
+    // The per-item path keeps the layers too.
+    p = PlanOf({InLayer(Item(4, 2, 1), 1), Item(1, 0, 9)}, false);
+    EXPECT_EQ(p.order, (std::vector<std::uint32_t>{1, 0}));
+}
+
 TEST(DrawList, PerItemPathDrawsEveryItemAloneInDepthOrder) {
     Plan p = PlanOf({Item(1, 0, 5), Item(1, 0, 2), Item(2, 0, 3, true), Item(2, 0, 8, true), Item(1, 0, 1)},
                     false);

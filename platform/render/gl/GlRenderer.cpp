@@ -256,6 +256,9 @@ struct GlRenderer::Impl {
     // Added to a draw item's mode: not drawn where a hole was marked in the stencil (so such items
     // batch apart from the others).
     static constexpr int kCutByHoles = 4;
+    // Added to a transparent closed mesh's mode when the eye is inside it: both faces are drawn
+    // (from outside only the front ones, see Render).
+    static constexpr int kBothFaces = 8;
     bool holesMarked = false; // this frame's holes are in the stencil
     int stencilMode = -1;     // the stencil test last set: 0 off, 1 cut by holes
     std::vector<DrawItem> items;
@@ -470,13 +473,16 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearStencil(0);
     glClearDepthf(1.0f);
     if (instanced) {
         // The sky's colour where it does not fade (see drawSky below).
         glClearColor(sky.r, sky.g, sky.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The stencil too: the holes mark it (below).
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
     // Camera: the one asked for, else the object tagged MainCamera, else any camera that draws on
@@ -620,10 +626,21 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         if (instanced && depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)
             id = Impl::MeshId(mr->mesh, MeshDetail::Low);
         DrawItem it;
+        it.transparent = color.a < 0.999f;
+        if (instanced && it.transparent && m.meshes[id].closed) {
+            // Seen from outside, a see-through closed mesh shows its front faces only, each as
+            // opaque as its two layers were (the far side costs as much fill as the near one, and
+            // smoke and fading things cover much of the screen). The eye inside it sees both.
+            if (glm::distance(centre, camPos) < radius + nearClip)
+                mode += Impl::kBothFaces;
+            else
+                color.a = color.a * (2.0f - color.a);
+        }
+        // The water's shader is the dearest: drawn after the other opaque meshes, on what they left.
+        if ((mode & (Impl::kCutByHoles - 1)) == 2) it.layer = 1;
         it.mesh = int(id);
         it.mode = mode;
         it.mirrored = glm::determinant(glm::mat3(world)) < 0;
-        it.transparent = color.a < 0.999f;
         it.depth = depth;
         it.instance = std::uint32_t(m.instances.size());
         m.items.push_back(it);
@@ -654,6 +671,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
             it.mesh = int(m.shadowMesh);
             it.mode = 1 + Impl::kCutByHoles;
             it.transparent = true;
+            it.layer = -1; // flat on the ground, under whatever else is see-through: all in one call
             it.depth = glm::dot(at - camPos, camForward);
             it.instance = std::uint32_t(m.instances.size());
             m.items.push_back(it);
@@ -664,8 +682,8 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     m.stats.drawn = int(m.items.size());
 
     // The per-item path draws the way the renderer used to: one call per item, both faces of every
-    // mesh, the sky first. The instanced path drops the back faces of opaque closed meshes
-    // (transparent ones keep both, as they always did).
+    // mesh, the sky first. The instanced path drops the back faces of closed meshes (of transparent
+    // ones unless the eye is inside).
     PlanDraws(m.items, instanced, m.planned, m.order);
     m.ordered.clear();
     for (std::uint32_t i : m.order)
@@ -674,15 +692,19 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     std::size_t opaqueBatches = 0;
     for (const DrawBatch& b : m.planned) {
         const GpuMesh* g = &m.meshes[std::size_t(b.mesh)];
-        m.batches.push_back(
-            {g, b.mode, b.mirrored, instanced && !b.transparent && g->closed, b.first, b.count});
+        const bool cull = instanced && g->closed && (b.mode & Impl::kBothFaces) == 0;
+        m.batches.push_back({g, b.mode, b.mirrored, cull, b.first, b.count});
         if (!b.transparent) ++opaqueBatches;
     }
     const std::size_t meshBatches = m.batches.size();
-    // The holes: drawn first, into the stencil only.
+    // The holes: drawn first, into the stencil only, one call per mesh (their order is of no matter).
+    std::sort(m.holeInstances.begin(), m.holeInstances.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Impl::Batch> holeBatches;
     for (const auto& [id, inst] : m.holeInstances) {
-        holeBatches.push_back({&m.meshes[id], 1, false, false, std::uint32_t(m.ordered.size()), 1});
+        if (holeBatches.empty() || holeBatches.back().mesh != &m.meshes[id])
+            holeBatches.push_back({&m.meshes[id], 1, false, false, std::uint32_t(m.ordered.size()), 0});
+        ++holeBatches.back().count;
         m.ordered.push_back(inst);
     }
 
@@ -748,10 +770,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     // Holes take their shape out of the floors cut by them: the water below shows through.
     m.holesMarked = !holeBatches.empty();
     if (m.holesMarked) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilMask(0xFF);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST); // the stencil was cleared to 0 with the depth at the start
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);

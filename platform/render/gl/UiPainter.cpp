@@ -22,6 +22,17 @@ namespace {
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Baked sizes in pixels; a text is drawn from the nearest larger one, scaled down.
 constexpr float kFontSizes[] = {24.0f, 60.0f};
+// A text's dark rim, as a share of its size (at least kMinRimPixels on the screen), and its drop
+// shadow in the rim's colour, that far below the letters in rims.
+constexpr float kRimShare = 0.08f;
+constexpr float kMinRimPixels = 2.0f;
+constexpr float kShadowDrop = 1.3f;
+// The rim's radius baked into each size's rim font, in that font's pixels: the share of the size,
+// and for the small size, which draws the small texts, a little more (their rims keep near the
+// two pixels of the minimum).
+float BakedRim(float fontSize) {
+    return std::max(kRimShare * fontSize, fontSize < 30.0f ? 3.0f : 0.0f);
+}
 
 ImU32 ToImColor(Color c) {
     return IM_COL32(c.r, c.g, c.b, c.a);
@@ -71,18 +82,117 @@ void UiPainter::LoadFonts(const std::string& fontPath) {
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x011E, 0x011F, 0x0130, 0x0131, 0x015E, 0x015F,
                                      0x2013, 0x2014, 0x2026, 0x2026, 0x2190, 0x2193, 0};
     fonts_.clear();
+    rims_.clear();
     if (FileExists(path)) {
+        // The rim fonts hold no letters of their own (a space only): theirs are made below.
+        static const ImWchar spaceOnly[] = {0x0020, 0x0020, 0};
         for (float s : kFontSizes) {
             ImFontConfig cfg;
             cfg.OversampleH = 1; // the big sizes are sharp enough; keeps the atlas small
             cfg.OversampleV = 1;
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(path.c_str(), s, &cfg, ranges)) fonts_.push_back(f);
+            ImFont* f = io.Fonts->AddFontFromFileTTF(path.c_str(), s, &cfg, ranges);
+            if (!f) continue;
+            fonts_.push_back(f);
+            rims_.push_back(io.Fonts->AddFontFromFileTTF(path.c_str(), s, &cfg, spaceOnly));
         }
     }
     if (fonts_.empty()) {
         LogWarning("ui: no font at " + path + ", drawing texts with the built-in font");
         fonts_.push_back(io.Fonts->AddFontDefault());
     }
+    if (rims_.size() != fonts_.size() || std::find(rims_.begin(), rims_.end(), nullptr) != rims_.end() ||
+        !MakeRims())
+        rims_.clear();
+}
+
+bool UiPainter::MakeRims() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    // A first build gives every letter's picture and place; then each rim font gets a letter of
+    // its own, grown by the rim on every side and by the drop shadow below, and the second build
+    // makes room for them.
+    if (!atlas.Build()) return false;
+    struct Made {
+        std::size_t font;
+        ImWchar codepoint;
+        int rect;
+    };
+    std::vector<Made> made;
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        const float radius = BakedRim(fonts_[i]->FontSize);
+        // One clear pixel round the grown letter: the quad's filtered edge shows nothing.
+        const int grow = int(std::ceil(radius)) + 1, drop = int(std::ceil(radius * kShadowDrop)) + 1;
+        for (const ImFontGlyph& g : fonts_[i]->Glyphs) {
+            if (!g.Visible) continue;
+            const int w = int(std::lround((g.U1 - g.U0) * float(atlas.TexWidth)));
+            const int h = int(std::lround((g.V1 - g.V0) * float(atlas.TexHeight)));
+            const auto c = static_cast<ImWchar>(g.Codepoint);
+            made.push_back({i, c,
+                            atlas.AddCustomRectFontGlyph(rims_[i], c, w + 2 * grow, h + grow + drop, g.AdvanceX,
+                                                         ImVec2(g.X0 - float(grow), g.Y0 - float(grow)))});
+        }
+    }
+    if (!atlas.Build()) return false;
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &tw, &th);
+    if (!pixels) return false;
+    // Each rim letter: the letter widened to a round pen of the rim's radius (the largest of its
+    // pixels under a disc about each point, taken a row at a time), and the letter moved down by
+    // the shadow's drop under it.
+    std::vector<unsigned char> letter, widened;
+    std::vector<std::vector<unsigned char>> rows;
+    for (const Made& m : made) {
+        const ImFontGlyph* g = fonts_[m.font]->FindGlyphNoFallback(m.codepoint);
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(m.rect);
+        if (!g || !r || !r->IsPacked()) continue;
+        const float radius = BakedRim(fonts_[m.font]->FontSize);
+        const int grow = int(std::ceil(radius)) + 1;
+        const int drop = int(std::lround(radius * kShadowDrop));
+        const int x0 = int(std::lround(g->U0 * float(tw))), y0 = int(std::lround(g->V0 * float(th)));
+        const int gw = int(std::lround(g->U1 * float(tw))) - x0, gh = int(std::lround(g->V1 * float(th))) - y0;
+        const int W = int(r->Width), H = int(r->Height);
+        if (gw <= 0 || gh <= 0 || gw + 2 * grow > W || gh + grow > H) continue;
+        // The letter where it sits in the grown rectangle, nothing round it.
+        letter.assign(std::size_t(W) * std::size_t(H), 0);
+        for (int y = 0; y < gh; ++y)
+            std::copy_n(pixels + std::size_t(y0 + y) * std::size_t(tw) + std::size_t(x0), std::size_t(gw),
+                        letter.begin() + std::ptrdiff_t((y + grow) * W + grow));
+        // For each half width of the disc's rows: every row's largest pixel within it.
+        const float reach = radius + 0.5f;
+        std::vector<int> halfOf(std::size_t(2 * grow + 1));
+        for (int dy = -grow; dy <= grow; ++dy)
+            halfOf[std::size_t(dy + grow)] =
+                float(dy * dy) <= reach * reach ? int(std::floor(std::sqrt(reach * reach - float(dy * dy)))) : -1;
+        rows.assign(std::size_t(grow + 1), {});
+        for (int half = 0; half <= grow; ++half) {
+            if (std::find(halfOf.begin(), halfOf.end(), half) == halfOf.end()) continue;
+            std::vector<unsigned char>& out = rows[std::size_t(half)];
+            out.assign(letter.size(), 0);
+            for (int y = 0; y < H; ++y) {
+                const unsigned char* in = letter.data() + std::ptrdiff_t(y * W);
+                for (int x = 0; x < W; ++x) {
+                    unsigned char v = 0;
+                    for (int k = std::max(0, x - half), e = std::min(W - 1, x + half); k <= e; ++k)
+                        v = std::max(v, in[k]);
+                    out[std::size_t(y * W + x)] = v;
+                }
+            }
+        }
+        widened.assign(letter.size(), 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                unsigned char v = y >= drop ? letter[std::size_t((y - drop) * W + x)] : 0;
+                for (int dy = -grow; dy <= grow; ++dy) {
+                    const int half = halfOf[std::size_t(dy + grow)], yy = y + dy;
+                    if (half >= 0 && yy >= 0 && yy < H) v = std::max(v, rows[std::size_t(half)][std::size_t(yy * W + x)]);
+                }
+                widened[std::size_t(y * W + x)] = v;
+            }
+        for (int y = 0; y < H; ++y)
+            std::copy_n(widened.begin() + std::ptrdiff_t(y * W), std::size_t(W),
+                        pixels + std::size_t(r->Y + y) * std::size_t(tw) + std::size_t(r->X));
+    }
+    return true;
 }
 
 ImFont* UiPainter::FontFor(float pixels) const {
@@ -90,6 +200,12 @@ ImFont* UiPainter::FontFor(float pixels) const {
     for (ImFont* f : fonts_)
         if (f->FontSize >= pixels) return f;
     return fonts_.back();
+}
+
+ImFont* UiPainter::RimFor(const ImFont* font) const {
+    for (std::size_t i = 0; i < rims_.size() && i < fonts_.size(); ++i)
+        if (fonts_[i] == font) return rims_[i];
+    return nullptr;
 }
 
 unsigned UiPainter::TextureFor(const TextureRef& t) {
@@ -196,9 +312,12 @@ void UiPainter::DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2
         // Corners like a phone UI's: round on small buttons, capped on big panels.
         const float rounding = im.sprite == "rounded" ? std::min(std::min(w, h) * 0.3f, 26.0f * cs) : 0.0f;
         if (e.isButton && !im.filled) {
-            // A button stands on a darker lower edge.
+            // A button stands on a darker lower edge: a strip under its bottom and round corners
+            // (not a whole second button under it: the fill is the software renderer's cost).
             const float edge = std::max(2.0f, std::min(6.0f * cs, h * 0.09f));
-            list->AddRectFilled(a, end, ToImColor(Shade(im.color, 0.62f)), rounding);
+            const float top = std::max(a.y, end.y - edge - rounding);
+            list->AddRectFilled(ImVec2(a.x, top), end, ToImColor(Shade(im.color, 0.62f)), rounding,
+                                top > a.y ? ImDrawFlags_RoundCornersBottom : ImDrawFlags_RoundCornersAll);
             list->AddRectFilled(a, ImVec2(end.x, end.y - edge), col, rounding);
         } else {
             list->AddRectFilled(a, end, col, rounding);
@@ -295,7 +414,10 @@ void UiPainter::DrawText(ImDrawList* list, const GameObject& o, const UIText& t,
     const float lum = 0.2126f * t.color.r + 0.7152f * t.color.g + 0.0722f * t.color.b;
     const Color rimColor = lum > 110 ? Color{16, 16, 28, t.color.a} : Color{255, 255, 255, t.color.a};
     const ImU32 rim = ToImColor(rimColor), main = ToImColor(t.color);
-    const float rw = std::max(2.0f, px * 0.08f);
+    const float rw = std::max(kMinRimPixels, px * kRimShare);
+    // The rim and the shadow: one copy in the rim font when there is one, else the letters drawn
+    // nine times round about and below.
+    ImFont* rimFont = RimFor(f);
     float widest = 0;
     bool first = true;
     for (std::string_view line : lines) {
@@ -311,10 +433,15 @@ void UiPainter::DrawText(ImDrawList* list, const GameObject& o, const UIText& t,
         }
         const char* b0 = line.data();
         const char* e0 = line.data() + line.size();
-        list->AddText(f, px, ImVec2(x, y + rw * 1.3f), rim, b0, e0);
-        static const float kRim[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
-        for (const auto& d : kRim)
-            list->AddText(f, px, ImVec2(x + d[0] * rw, y + d[1] * rw), rim, b0, e0);
+        if (rimFont) {
+            list->AddText(rimFont, px, ImVec2(x, y), rim, b0, e0);
+        } else {
+            list->AddText(f, px, ImVec2(x, y + rw * kShadowDrop), rim, b0, e0);
+            static const float kRim[8][2] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
+                                             {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
+            for (const auto& d : kRim)
+                list->AddText(f, px, ImVec2(x + d[0] * rw, y + d[1] * rw), rim, b0, e0);
+        }
         list->AddText(f, px, ImVec2(x, y), main, b0, e0);
         y += lineH;
         first = false;

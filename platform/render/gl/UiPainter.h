@@ -40,6 +40,9 @@ class UiPainter {
     int drawnCount() const { return drawn_; }
     /// The font closest above `pixels` in size (for the window's own panels too).
     ImFont* FontFor(float pixels) const;
+    /// The rim font of one of FontFor's fonts: the same letters grown by their dark rim (none with
+    /// ImGui's built-in font).
+    ImFont* RimFor(const ImFont* font) const;
 
     /// Pictures held on the GPU now.
     std::size_t textureCount() const { return textures_.size(); }
@@ -60,7 +63,11 @@ class UiPainter {
     /// Frees the copies of pictures nobody holds any more.
     void DropUnused();
 
+    /// Builds the font atlas with rims_'s letters: each letter of fonts_ grown by its rim.
+    bool MakeRims();
+
     std::vector<ImFont*> fonts_; // ascending sizes
+    std::vector<ImFont*> rims_;  // fonts_'s rim fonts, or none
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     int drawn_ = 0;
     std::set<std::string> overflowSeen_; // element name and text of each overflow already logged
