@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -104,6 +105,79 @@ TEST(Bullets, ExplosionDisarmsAnIceCreamAndCostsNothing) {
     EXPECT_GT(r.h.scene().counters().haptics["GeneralInGame.Collect"], shots) << "still shooting";
     EXPECT_EQ(r.ch->bombCount, 3);
     EXPECT_FALSE(r.gs->gameDied);
+}
+
+// The shipped pools, as the level build lays them out: the cannon chunk of level 4's pool holds an
+// ice cream in the pickup's lane, within the gun's reach. A run down that lane takes the cannon,
+// and one of its bullets' explosions stands the ice cream up before the character gets to it.
+TEST(Bullets, InTheShippedCannonChunkABulletDisarmsTheIceCream) {
+    int played = 0;
+    for (std::uint64_t seed = 1; seed <= 12 && played < 2; ++seed) {
+        fxtest::GameHarness h("", seed);
+        h.Frames(1);
+        auto* gs = h.Find("GameSetup")->GetBehaviour<GameSetup>();
+        auto* ch = h.Find("Character")->GetBehaviour<MyCharacterController>();
+        // Level 4 from its first castle, built afresh (the first track was level 1's).
+        gs->skipped = true;
+        gs->level = 4;
+        gs->baseLevel = 13;
+        gs->castleLevel = 0;
+        ch->gameWon = true;
+        gs->GenerateWorld();
+        h.Frames(70);
+        fx::GameObject* chunk = nullptr;
+        for (fx::GameObject* o : h.scene().AllObjects())
+            if (o->name() == "l2_long2_stripes" && o->activeInHierarchy()) chunk = o;
+        if (!chunk) continue; // not drawn for this seed's track
+        fx::GameObject* pickup = nullptr;
+        fx::GameObject* cone = nullptr;
+        for (fx::GameObject* o : h.scene().AllObjects()) {
+            bool inChunk = false;
+            for (fx::GameObject* p = o; p; p = p->parent())
+                inChunk = inChunk || p == chunk;
+            if (!inChunk) continue;
+            if (o->CompareTag("cannon")) pickup = o;
+            if (o->CompareTag("gunExplodeDondurma")) cone = o;
+        }
+        ASSERT_TRUE(pickup && cone) << "seed " << seed << ": the cannon chunk holds the pickup and an ice cream";
+        auto* ice = cone->GetBehaviour<DondurmaController>();
+        ASSERT_NE(ice, nullptr);
+        ++played;
+        const std::string what = "seed " + std::to_string(seed);
+
+        // The run starts, the character a little short of the pickup in its lane and running on
+        // straight; enough eggs to live through the chunk's enemies.
+        const fx::Vec2 s = h.scene().screenSize;
+        h.Tap(s.x * 0.5f, s.y * 0.62f);
+        ASSERT_TRUE(gs->gameStarted) << what;
+        fx::GameObject& body = ch->go();
+        ch->bombCount = 10;
+        body.setPosition(fx::Vec3(pickup->position().x, 0.2f, pickup->position().z - 2));
+        bool gun = false, disarmedAhead = false, blastNear = false;
+        int eggsThen = 0;
+        for (int i = 0; i < 600 && body.position().z < cone->position().z + 1 && !gs->gameDied; ++i) {
+            h.Frames(1);
+            gun = gun || ch->powerUp_cannon;
+            for (fx::GameObject* o : h.scene().AllObjects())
+                if (o->name() == "gunExplosion" && !o->destroyed() &&
+                    glm::distance(o->position(), cone->position()) < 2.5f)
+                    blastNear = true;
+            if (ice->donce && !disarmedAhead && eggsThen == 0) {
+                disarmedAhead = cone->position().z - body.position().z > 1.0f;
+                eggsThen = ch->bombCount;
+                std::printf("%s: disarmed with the character %.1f short of it, %d eggs, blast near %d\n",
+                            what.c_str(), cone->position().z - body.position().z, ch->bombCount, int(blastNear));
+            }
+        }
+        EXPECT_TRUE(gun) << what << ": the pickup gave the cannon";
+        EXPECT_TRUE(ice->donce) << what << ": the ice cream was hit";
+        EXPECT_TRUE(disarmedAhead) << what << ": before the character reached it";
+        EXPECT_TRUE(blastNear) << what << ": by a bullet's explosion";
+        EXPECT_GT(body.position().z, cone->position().z) << what << ": the character ran past it";
+        EXPECT_EQ(ch->bombCount, eggsThen) << what << ": passing it cost no egg";
+        EXPECT_FALSE(gs->gameDied) << what;
+    }
+    EXPECT_EQ(played, 2) << "the cannon chunk turns up in level 4's tracks";
 }
 
 TEST(Bullets, OnlyEggExplosionsAreHeard) {
