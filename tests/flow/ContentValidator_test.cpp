@@ -51,9 +51,17 @@ TEST(ContentValidator, RefusesPoolsThatLeaveAnObstacleOffEveryTrack) {
           "templates/chunks_level4.json: /l4_short1_pillars: carries",
           "templates/chunks_level5.json: /l5_short1_arch: carries",
           "templates/chunks_level6.json: /l6_short1_curbs: carries"}},
-        {{"l2_long3_pillars", "l5_long3_pillars"},
+        // The ice cream stands in three chunks (one of them the cannon's, in its bullets' reach;
+        // the ball pair is only there).
+        {{"l2_long3_pillars", "l5_long3_pillars", "l2_long2_stripes"},
          {"templates/obstacles.json: /iceCream: carries a DondurmaController",
+          "templates/obstacles.json: /ballPair: carries a BallScalerController",
           "templates/obstacles.json: /hammerUpDown: carries a HammerUpDownController",
+          "templates/chunks_level2.json: /l2_long3_pillars: carries",
+          "templates/chunks_level2.json: /l2_long2_stripes: carries",
+          "templates/chunks_level5.json: /l5_long3_pillars: carries"}},
+        {{"l2_long3_pillars", "l5_long3_pillars"},
+         {"templates/obstacles.json: /hammerUpDown: carries a HammerUpDownController",
           "templates/chunks_level2.json: /l2_long3_pillars: carries",
           "templates/chunks_level5.json: /l5_long3_pillars: carries"}},
         // The ball zone is also in level5Maps and level6Maps: one chunk less leaves it on a track.

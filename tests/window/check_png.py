@@ -16,6 +16,8 @@ layout for the checks to pass.
                                                 slab of the pickup effect's colour
   check_png.py contrast SHOT DUMP WHAT          every uncovered text meets 4.5:1 against what is around
                                                 its letters (a rim counts; WHAT names the screen)
+  check_png.py cage     SHOT CONTENT_DIR        the girl finish of a castle left standing: the cage
+                                                whole in the picture, hanging from a rope above it
 """
 import glob
 import json
@@ -477,11 +479,43 @@ def cmd_contrast(shot, dump_path, what):
     check(checked >= 3, f"{what}: {checked} texts on screen were checked")
 
 
+def cmd_cage(shot, content_dir):
+    """The cage stands whole in the picture (its roof and floor in the middle, nothing of it at the
+    side edges) and a rope rises from it to the top band: it hangs from something."""
+    img = read_png(shot)
+    w, h = img.width, img.height
+    cage = content_colour(content_dir, "cageMaterial")
+    rope = content_colour(content_dir, "ropeMaterial")
+    brown = lambda p: same_hue(p, cage, 0.4, 1.3, 0.03)
+    x0, x1 = w // 5, w * 4 // 5
+    # Rows crossed by a wide run of the cage's wood in the middle fifths: the roof and the floor.
+    wide = {}
+    for y in range(0, h, 2):
+        xs = [x for x in range(x0, x1, 2) if brown(img.px(x, y))]
+        if len(xs) >= 40:
+            wide[y] = xs
+    check(len(wide) >= 4, f"the cage's roof and floor cross the middle of the picture ({len(wide)} rows)")
+    if not wide:
+        return
+    top, bottom = min(wide), max(wide)
+    edges = sum(1 for y in range(top, bottom + 1, 2) for x in list(range(0, 8)) + list(range(w - 8, w))
+                if brown(img.px(x, y)))
+    check(edges < 20, f"no part of the cage at the picture's side edges ({edges} pixels of its wood there)")
+    # The rope: above the cage, within its width, from the top band (the HUD) down to the chains
+    # over the roof.
+    band = range(min(min(xs) for xs in wide.values()), max(max(xs) for xs in wide.values()) + 1)
+    rows = list(range(h * 13 // 100, top - 120, 4))
+    held = sum(1 for y in rows if any(same_hue(img.px(x, y), rope, 0.4, 1.3, 0.03) or brown(img.px(x, y))
+                                      for x in band))
+    check(rows and held >= 0.8 * len(rows),
+          f"a rope rises from the cage to the top of the picture ({held} of {len(rows)} rows above it)")
+
+
 def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
             "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1),
             "run-frames": (cmd_run_frames, 3), "contrast": (cmd_contrast, 3),
-            "preview": (cmd_preview, 2)}
+            "preview": (cmd_preview, 2), "cage": (cmd_cage, 2)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

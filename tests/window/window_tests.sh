@@ -285,6 +285,49 @@ EOF
 else
     fails=$((fails + 1))
 fi
+# 9. A castle left standing ("YOU FAILED \n N LEFT!"): in the girl finish the cage is whole in the
+#    picture and hangs from the crane's rope. From a store at castle 25 (twelve-part castles) the
+#    bot of the first seed from 4 on that leaves parts standing plays it in the window, shot 15
+#    frames before the result panel pops.
+python3 - "$T/castle25.sqlite" <<'EOF'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
+c.executemany("INSERT INTO prefs VALUES(?, 'int', ?)",
+              [("level", 3), ("baseLevel", 25), ("castleLevel", 0), ("degree", 3), ("startBombCount", 8)])
+c.commit()
+EOF
+cage=""
+for seed in 4 5 6 7 8 9; do
+    cp "$T/castle25.sqlite" "$T/castle25-sim-$seed.sqlite"
+    sim "cage-$seed" --frames 2400 --autoplay --seed "$seed" --dump-every 5 --prefs "$T/castle25-sim-$seed.sqlite" || break
+    if frame=$(python3 - "$T/cage-$seed.json" <<'EOF'
+import json, sys
+for line in open(sys.argv[1]):
+    d = json.loads(line)
+    ui = d["ui"]
+    if "GameSetup" in d and ui["gameFinishObj"]["active"]:
+        if ui["resultText"]["text"].startswith("YOU FAILED"):
+            print(d["frame"])
+            sys.exit(0)
+        break
+sys.exit(1)
+EOF
+    ); then
+        cage="$seed $((frame - 15))"
+        break
+    fi
+done
+if [ -n "$cage" ]; then
+    read -r CS CF <<<"$cage"
+    cp "$T/castle25.sqlite" "$T/castle25-window.sqlite"
+    window cage --seed "$CS" --autoplay --screenshot "$T/cage.png" --frames "$CF" --prefs "$T/castle25-window.sqlite"
+    verdict $CHECK cage "$T/cage.png" "$CONTENT"
+else
+    echo "FAIL: no bot run from castle 25 (seeds 4 to 9) left the castle standing"
+    fails=$((fails + 1))
+fi
+
 # No text spilled out of its box in any window run (the painter says so once per text).
 if grep -h "overflows its box" "$T"/*.log; then
     echo "FAIL: texts overflow their boxes (above)"
