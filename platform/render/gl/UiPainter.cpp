@@ -163,20 +163,22 @@ bool UiPainter::MakeRims() {
         for (int dy = -grow; dy <= grow; ++dy)
             halfOf[std::size_t(dy + grow)] =
                 float(dy * dy) <= reach * reach ? int(std::floor(std::sqrt(reach * reach - float(dy * dy)))) : -1;
+        // Half width h from h - 1: the largest over [x - h, x + h] is the larger of those over the
+        // windows one narrower about x - 1 and x + 1.
         rows.assign(std::size_t(grow + 1), {});
-        for (int half = 0; half <= grow; ++half) {
-            if (std::find(halfOf.begin(), halfOf.end(), half) == halfOf.end()) continue;
+        rows[0] = letter;
+        for (int half = 1; half <= grow; ++half) {
+            const std::vector<unsigned char>& in = rows[std::size_t(half - 1)];
             std::vector<unsigned char>& out = rows[std::size_t(half)];
             out.assign(letter.size(), 0);
-            for (int y = 0; y < H; ++y) {
-                const unsigned char* in = letter.data() + std::ptrdiff_t(y * W);
+            for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
-                    unsigned char v = 0;
-                    for (int k = std::max(0, x - half), e = std::min(W - 1, x + half); k <= e; ++k)
-                        v = std::max(v, in[k]);
-                    out[std::size_t(y * W + x)] = v;
+                    const std::size_t i = std::size_t(y * W + x);
+                    unsigned char v = in[i];
+                    if (x > 0) v = std::max(v, in[i - 1]);
+                    if (x + 1 < W) v = std::max(v, in[i + 1]);
+                    out[i] = v;
                 }
-            }
         }
         widened.assign(letter.size(), 0);
         for (int y = 0; y < H; ++y)
