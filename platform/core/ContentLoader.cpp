@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Threads.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/model/Material.h"
@@ -907,12 +908,6 @@ std::vector<std::string> ContentLoader::SceneFiles(const std::string& dir, int s
 
 namespace {
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false; // std::thread throws there
-#else
-constexpr bool kThreads = true;
-#endif
-
 // Less text than this is parsed and freed on the calling thread: a thread would cost more than it
 // saves (a single document, a test's content).
 constexpr std::size_t kThreadBytes = 64 * 1024;
@@ -1004,7 +999,7 @@ void Parse(ParseJob& job) {
 void ParseAll(std::vector<ParseJob>& jobs) {
     std::size_t bytes = 0;
     for (const ParseJob& j : jobs) bytes += j.text->size();
-    const unsigned cores = kThreads ? std::thread::hardware_concurrency() : 1;
+    const unsigned cores = kHaveThreads ? std::thread::hardware_concurrency() : 1;
     const std::size_t workers = std::min<std::size_t>({cores, 4, jobs.size()});
     if (workers < 2 || bytes < kThreadBytes) {
         for (ParseJob& j : jobs) Parse(j);
@@ -1079,7 +1074,7 @@ void ContentLoader::WillCheck(const std::string& dir, const std::vector<int>& sc
             p.texts.push_back(std::move(text));
         }
     }
-    if (kThreads && !p.jobs.empty()) {
+    if (kHaveThreads && !p.jobs.empty()) {
         try {
             p.parsing = std::thread([&p] {
                 for (ParseJob& j : p.jobs) Parse(j);
@@ -1204,7 +1199,7 @@ bool ContentLoader::Finish() {
     docs_.clear();
     // The parsed documents are not needed again; freeing them (a good part of a millisecond for
     // the game's content) is left to a thread where there are threads and it is worth one.
-    if (kThreads && textBytes >= kThreadBytes) {
+    if (kHaveThreads && textBytes >= kThreadBytes) {
         try {
             freeing_ = std::thread([docs = std::move(impl.docs)]() mutable { docs.clear(); });
         } catch (const std::system_error&) {

@@ -1,20 +1,14 @@
 #include "platform/storage/PictureWorker.h"
 
+#include "platform/core/Threads.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace fx {
 
-namespace {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false; // std::thread throws there
-#else
-constexpr bool kThreads = true;
-#endif
-} // namespace
-
 PictureWorker::PictureWorker(PostFn post) : post_(std::move(post)) {
-    if (kThreads)
+    if (kHaveThreads)
         thread_ = std::thread([this] { Work(); });
     else
         self_ = std::make_shared<PictureWorker*>(this);
@@ -59,7 +53,7 @@ void PictureWorker::Queue(Job job) {
         if (stopping_) return;
         jobs_.push_back(std::move(job));
     }
-    if (kThreads) {
+    if (kHaveThreads) {
         wake_.notify_one();
         return;
     }

@@ -150,6 +150,21 @@ keys_run() {
     set -e
 }
 
+# After keys_run NAME: true when the run went through; otherwise says why (no XTest: a skip; a
+# failure: counted, with the run's log).
+keys_ok() {
+    case $KEYS_RC in
+    0) return 0 ;;
+    3) echo "SKIP: no XTest library; $2 was not tried" ;;
+    *)
+        echo "FAIL: the $1 run failed ($KEYS_RC):"
+        cat "$T/$1.log"
+        fails=$((fails + 1))
+        ;;
+    esac
+    return 1
+}
+
 # 4. The keyboard (real keys through XTest): Space taps a free point and starts the run, Right
 #    drags the finger and steers, Escape closes the window; the window records every input, and
 #    the simulator replays the recording to the very same state. The keys wait for the window's
@@ -157,14 +172,7 @@ keys_run() {
 echo "--- window: keyboard: Space, then Right held, recorded"
 keys_run keys frame:120 down:space sleep:0.05 up:space frame:180 down:Right frame:300 up:Right \
     frame:360 down:Escape up:Escape
-rc=$KEYS_RC
-if [ $rc -eq 3 ]; then
-    echo "SKIP: no XTest library; the keyboard was not tried"
-elif [ $rc -ne 0 ]; then
-    echo "FAIL: the keyboard run failed ($rc):"
-    cat "$T/keys.log"
-    fails=$((fails + 1))
-else
+if keys_ok keys "the keyboard"; then
     read -r SEED FRAMES < <(python3 -c '
 import re, sys
 t = open(sys.argv[1]).read()
@@ -336,18 +344,11 @@ else
     echo "ok   no text overflows its box"
 fi
 
-# 9. The wardrobe preview's export (F9, a development tool): the scene drawn into an offscreen
-#    render target of 512x512, read back from the GPU and written as PNG into the data folder.
+# 10. The wardrobe preview's export (F9, a development tool): the scene drawn into an offscreen
+#     render target of 512x512, read back from the GPU and written as PNG into the data folder.
 echo "--- window: F9 exports the wardrobe preview"
 keys_run preview frame:120 down:F9 up:F9 frame:180 down:Escape up:Escape
-rc=$KEYS_RC
-if [ $rc -eq 3 ]; then
-    echo "SKIP: no XTest library; the preview export was not tried"
-elif [ $rc -ne 0 ]; then
-    echo "FAIL: the preview run failed ($rc):"
-    cat "$T/preview.log"
-    fails=$((fails + 1))
-else
+if keys_ok preview "the preview export"; then
     verdict $CHECK preview "$T/data-preview/wardrobe_preview.png" "$CONTENT"
 fi
 
