@@ -61,6 +61,16 @@ struct PhysicsBody {
     std::vector<btPersistentManifold*> manifolds;
     /// Touching solid pairs of this body at the last contact pass.
     int solidPairs = 0;
+    /// The dynamic bodies this one shares a broadphase pair with, when both merge Bullet's islands
+    /// (dynamic, not triggers): the edges of the islands (kept by the world's pair cache).
+    std::vector<PhysicsBody*> islandPartners;
+    // Scratch of the island pass: the step that last visited the body, its index in its island
+    // and its island's key (the world index of the island's root in Bullet's union-find).
+    std::uint64_t islandVisit = 0;
+    int islandLocal = 0;
+    int islandKey = 0;
+    /// In the list of bodies whose contacts the current step reads (see PhysicsWorld::Impl).
+    bool unsettledNow = false;
     // Settings last pushed to Bullet (updated in place when they change).
     float mass = 1, drag = 0, angularDrag = 0, friction = 0.6f;
     bool gravity = true, freezeRotation = false;

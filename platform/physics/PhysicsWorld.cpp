@@ -4,6 +4,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeOverlap.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -120,6 +122,12 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         int before = getNumOverlappingPairs();
         btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
         if (getNumOverlappingPairs() == before) return pair; // there already, or filtered out
+        if (PhysicsBody* x = IslandBody(p0)) {
+            if (PhysicsBody* y = IslandBody(p1)) {
+                x->islandPartners.push_back(y);
+                y->islandPartners.push_back(x);
+            }
+        }
         PhysicsBody* a = nullptr;
         PhysicsBody* b = nullptr;
         if (!TriggerBodies(p0, p1, a, b)) return pair;
@@ -139,9 +147,16 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
     void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override {
         int before = getNumOverlappingPairs();
         void* data = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
+        if (getNumOverlappingPairs() == before) return data;
+        if (PhysicsBody* x = IslandBody(p0)) {
+            if (PhysicsBody* y = IslandBody(p1)) {
+                DropPartner(*x, y);
+                DropPartner(*y, x);
+            }
+        }
         PhysicsBody* a = nullptr;
         PhysicsBody* b = nullptr;
-        if (getNumOverlappingPairs() == before || !TriggerBodies(p0, p1, a, b)) return data;
+        if (!TriggerBodies(p0, p1, a, b)) return data;
         PairKey key = KeyOf(a, b);
         auto it = Find(key);
         if (it != pairs.end() && it->key == key) it->gone = true; // its bodies may go next
@@ -149,6 +164,18 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
     }
 
   private:
+    /// The body of a proxy whose pairs join Bullet's simulation islands (findUnions' test).
+    static PhysicsBody* IslandBody(btBroadphaseProxy* p) {
+        auto* co = static_cast<btCollisionObject*>(p->m_clientObject);
+        return co && co->mergesSimulationIslands() ? BodyOf(co) : nullptr;
+    }
+    static void DropPartner(PhysicsBody& b, PhysicsBody* partner) {
+        auto& list = b.islandPartners;
+        auto it = std::find(list.begin(), list.end(), partner);
+        if (it == list.end()) return;
+        *it = list.back();
+        list.pop_back();
+    }
     static bool TriggerBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a,
                               PhysicsBody*& b) {
         auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
@@ -275,6 +302,7 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
     void removeRigidBody(btRigidBody* body) override {
         std::erase(kinematic_, body);
         std::erase(active_, body);
+        std::erase(touched_, body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
     void applyGravity() override {
@@ -284,6 +312,7 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         for (btRigidBody* body : active_)
             if (!body->isActive()) slept_.push_back(body);
         active_.clear();
+        notSleeping_.clear();
         allAsleep_ = true;
         awakeKinematic_.clear();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -292,6 +321,7 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
                 if (body->getActivationState() != ISLAND_SLEEPING) awakeKinematic_.push_back(body);
                 continue;
             }
+            if (body->getActivationState() != ISLAND_SLEEPING) notSleeping_.push_back(body);
             if (!body->isActive()) {
                 if (body->getActivationState() != ISLAND_SLEEPING) allAsleep_ = false;
                 continue;
@@ -300,10 +330,20 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
             body->applyGravity();
             active_.push_back(body);
         }
+        stepping_ = true;
     }
     void clearForces() override {
         for (btRigidBody* body : active_)
             body->clearForces();
+        stepping_ = false;
+    }
+    /// A sleeping body whose velocity code set to zero without waking it: Bullet zeroes the
+    /// velocities of every sleeping body at the end of a step (one that is not quiet), so this one
+    /// is visited then.
+    void NoteTouched(btRigidBody* body) {
+        if (body->getActivationState() == ISLAND_SLEEPING &&
+            std::find(touched_.begin(), touched_.end(), body) == touched_.end())
+            touched_.push_back(body);
     }
 
   protected:
@@ -321,10 +361,9 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
     }
     void createPredictiveContacts(btScalar timeStep) override {
         // Only awake dynamic bodies make continuous-collision contacts.
-        if (allAsleep_)
-            releasePredictiveContacts();
-        else
-            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        releasePredictiveContacts();
+        if (!active_.empty())
+            createPredictiveContactsInternal(active_.data(), static_cast<int>(active_.size()), timeStep);
     }
     void calculateSimulationIslands() override {
         // Read after the narrow phase: it may have given an awake kinematic body a manifold.
@@ -332,28 +371,297 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
                  m_predictiveManifolds.size() == 0;
         for (const btRigidBody* k : awakeKinematic_)
             if (quiet_ && !BodyOf(k)->manifolds.empty()) quiet_ = false;
-        if (!quiet_) btDiscreteDynamicsWorld::calculateSimulationIslands();
+        if (quiet_) return;
+        ownIslands_ = m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 &&
+                      m_islandManager->getSplitIslands() &&
+                      !getDispatchInfo().m_deterministicOverlappingPairs;
+        if (ownIslands_)
+            FindIslands();
+        else
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
     void solveConstraints(btContactSolverInfo& info) override {
-        if (!quiet_) btDiscreteDynamicsWorld::solveConstraints(info);
+        if (quiet_) return;
+        if (ownIslands_)
+            SolveIslands(info);
+        else
+            btDiscreteDynamicsWorld::solveConstraints(info);
     }
     void integrateTransforms(btScalar timeStep) override {
-        if (!quiet_) btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        if (quiet_) return;
+        if (!ownIslands_ || m_applySpeculativeContactRestitution)
+            return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        // Only the bodies of the islands found can be awake now.
+        islandBodies_.clear();
+        for (PhysicsBody* b : members_)
+            islandBodies_.push_back(b->body.get());
+        if (!islandBodies_.empty())
+            integrateTransformsInternal(islandBodies_.data(), static_cast<int>(islandBodies_.size()),
+                                        timeStep);
     }
     void updateActivationState(btScalar timeStep) override {
-        if (!quiet_) btDiscreteDynamicsWorld::updateActivationState(timeStep);
+        if (quiet_) return;
+        if (!ownIslands_) {
+            btDiscreteDynamicsWorld::updateActivationState(timeStep);
+            touched_.clear();
+            return;
+        }
+        // Bullet's pass over every body; a body asleep outside the islands found keeps its state,
+        // and its velocities are zero already (unless code zeroed them while it slept: touched_).
+        for (btRigidBody* body : islandBodies_)
+            UpdateDeactivation(*body, timeStep);
+        for (btRigidBody* body : kinematic_)
+            UpdateDeactivation(*body, timeStep);
+        for (btRigidBody* body : touched_)
+            if (BodyOf(body)->islandVisit != visit_) UpdateDeactivation(*body, timeStep);
+        touched_.clear();
+    }
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs || !stepping_) return btDiscreteDynamicsWorld::updateAabbs();
+        // Bullet refreshes the bounds of the active objects, in the order of its object list (the
+        // order shapes the broadphase's tree): the awake dynamic and kinematic bodies.
+        aabbs_.clear();
+        for (btRigidBody* b : active_)
+            aabbs_.push_back(b);
+        for (const btRigidBody* k : awakeKinematic_)
+            if (k->isActive()) aabbs_.push_back(const_cast<btRigidBody*>(k));
+        std::sort(aabbs_.begin(), aabbs_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
+            return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+        });
+        for (btCollisionObject* co : aabbs_)
+            updateSingleAabb(co);
     }
 
   public:
     void synchronizeMotionStates() override {}
 
   private:
-    bool allAsleep_ = false; // every dynamic body asleep when the step began
-    bool quiet_ = false;     // and nothing that could wake one: this step leaves the bodies alone
+    struct Island {
+        std::size_t begin, end; // range in members_
+        int key;                // Bullet's island id, up to order: the world index of its root
+    };
+    struct Edge {
+        std::ptrdiff_t index; // in the pair cache's array: the order Bullet unites in
+        int a, b;             // local indices of the pair's two bodies
+    };
+    struct IslandManifold {
+        int key;
+        btPersistentManifold* manifold;
+    };
+
+    /// Bullet's islands (the union-find over the broadphase pairs of two dynamic bodies) that can
+    /// matter in this step: those of the bodies not asleep and of the bodies an awake kinematic body
+    /// touches (it wakes them). Every other island sleeps through the step untouched. Each island is
+    /// found by a walk over its bodies' pairs; its key orders the islands as Bullet's ids would.
+    void FindIslands() {
+        ++visit_;
+        members_.clear();
+        islands_.clear();
+        for (btRigidBody* b : notSleeping_)
+            Grow(BodyOf(b));
+        for (const btRigidBody* k : awakeKinematic_)
+            for (btPersistentManifold* m : BodyOf(k)->manifolds) {
+                const btCollisionObject* other = m->getBody0() == k ? m->getBody1() : m->getBody0();
+                if (!other->isStaticOrKinematicObject()) Grow(BodyOf(other));
+            }
+    }
+    void Grow(PhysicsBody* seed) {
+        if (seed->islandVisit == visit_) return;
+        Island is{members_.size(), 0, 0};
+        seed->islandVisit = visit_;
+        members_.push_back(seed);
+        for (std::size_t i = is.begin; i < members_.size(); ++i)
+            for (PhysicsBody* p : members_[i]->islandPartners)
+                if (p->islandVisit != visit_) {
+                    p->islandVisit = visit_;
+                    members_.push_back(p);
+                }
+        is.end = members_.size();
+        is.key = RootKey(is);
+        for (std::size_t i = is.begin; i < is.end; ++i)
+            members_[i]->islandKey = is.key;
+        islands_.push_back(is);
+    }
+    /// Bullet unites the two bodies of each pair in the order of the pair array, the first body's
+    /// root under the second's (path compression moves no root): the same unions give the same root.
+    int RootKey(const Island& is) {
+        const int n = static_cast<int>(is.end - is.begin);
+        for (int i = 0; i < n; ++i)
+            members_[is.begin + static_cast<std::size_t>(i)]->islandLocal = i;
+        if (n > 1) {
+            btOverlappingPairCache* cache = getPairCache();
+            const btBroadphasePair* base = cache->getOverlappingPairArrayPtr();
+            edges_.clear();
+            for (std::size_t i = is.begin; i < is.end; ++i) {
+                PhysicsBody* u = members_[i];
+                for (PhysicsBody* p : u->islandPartners) {
+                    if (p->islandLocal < u->islandLocal) continue;
+                    const btBroadphasePair* pair =
+                        cache->findPair(u->body->getBroadphaseHandle(), p->body->getBroadphaseHandle());
+                    auto* c0 = static_cast<btCollisionObject*>(pair->m_pProxy0->m_clientObject);
+                    auto* c1 = static_cast<btCollisionObject*>(pair->m_pProxy1->m_clientObject);
+                    edges_.push_back({pair - base, BodyOf(c0)->islandLocal, BodyOf(c1)->islandLocal});
+                }
+            }
+            std::sort(edges_.begin(), edges_.end(),
+                      [](const Edge& x, const Edge& y) { return x.index < y.index; });
+            parent_.resize(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                parent_[static_cast<std::size_t>(i)] = i;
+            auto find = [this](int x) {
+                while (parent_[static_cast<std::size_t>(x)] != x)
+                    x = parent_[static_cast<std::size_t>(x)];
+                return x;
+            };
+            for (const Edge& e : edges_) {
+                int i = find(e.a), j = find(e.b);
+                if (i != j) parent_[static_cast<std::size_t>(i)] = j;
+            }
+            return members_[is.begin + static_cast<std::size_t>(find(0))]->body->getWorldArrayIndex();
+        }
+        return members_[is.begin]->body->getWorldArrayIndex();
+    }
+    static int IslandKeyOf(const btPersistentManifold* m) {
+        const btCollisionObject* c = m->getBody0();
+        if (c->isStaticOrKinematicObject()) c = m->getBody1();
+        return BodyOf(c)->islandKey;
+    }
+
+    /// Bullet's island pass (btSimulationIslandManager::buildAndProcessIslands with the world's
+    /// solver callback) on the islands found: the same activation changes, the same manifolds in
+    /// the same order for each island, the same batches handed to the solver.
+    void SolveIslands(btContactSolverInfo& info) {
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+        // An island with a body awake wakes the others; one with none falls asleep whole.
+        for (const Island& is : islands_) {
+            bool allSleeping = true;
+            for (std::size_t i = is.begin; i < is.end && allSleeping; ++i) {
+                int state = members_[i]->body->getActivationState();
+                if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION) allSleeping = false;
+            }
+            for (std::size_t i = is.begin; i < is.end; ++i) {
+                btRigidBody& body = *members_[i]->body;
+                if (allSleeping) {
+                    body.setActivationState(ISLAND_SLEEPING);
+                } else if (body.getActivationState() == ISLAND_SLEEPING) {
+                    body.setActivationState(WANTS_DEACTIVATION);
+                    body.setDeactivationTime(0);
+                }
+            }
+        }
+        // The manifolds with a body not asleep, in the dispatcher's order: those of the islands'
+        // bodies and of the awake kinematic bodies hold them all.
+        candidates_.clear();
+        for (PhysicsBody* b : members_)
+            candidates_.insert(candidates_.end(), b->manifolds.begin(), b->manifolds.end());
+        for (const btRigidBody* k : awakeKinematic_) {
+            const auto& list = BodyOf(k)->manifolds;
+            candidates_.insert(candidates_.end(), list.begin(), list.end());
+        }
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const btPersistentManifold* x, const btPersistentManifold* y) {
+                      return x->m_index1a < y->m_index1a;
+                  });
+        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        islandManifolds_.resize(0);
+        for (btPersistentManifold* m : candidates_) {
+            auto* c0 = const_cast<btCollisionObject*>(m->getBody0());
+            auto* c1 = const_cast<btCollisionObject*>(m->getBody1());
+            if (c0->getActivationState() == ISLAND_SLEEPING && c1->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            // Kinematic bodies merge no islands but wake what they touch.
+            if (c0->isKinematicObject() && c0->getActivationState() != ISLAND_SLEEPING &&
+                c0->hasContactResponse())
+                c1->activate();
+            if (c1->isKinematicObject() && c1->getActivationState() != ISLAND_SLEEPING &&
+                c1->hasContactResponse())
+                c0->activate();
+            if (m_dispatcher1->needsResponse(c0, c1)) islandManifolds_.push_back({IslandKeyOf(m), m});
+        }
+        // Bullet's own sort (not stable): the same keys in the same order give the same order.
+        islandManifolds_.quickSort(
+            [](const IslandManifold& x, const IslandManifold& y) { return x.key < y.key; });
+        std::sort(islands_.begin(), islands_.end(),
+                  [](const Island& x, const Island& y) { return x.key < y.key; });
+        // The solver's marks, as Bullet's island pass leaves them.
+        for (PhysicsBody* b : members_)
+            b->body->setCompanionId(-1);
+        for (int i = 0; i < islandManifolds_.size(); ++i) {
+            const btPersistentManifold* m = islandManifolds_[i].manifold;
+            for (const btCollisionObject* c : {m->getBody0(), m->getBody1()})
+                if (c->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(c)->setCompanionId(-2);
+        }
+        batchBodies_.clear();
+        batchManifolds_.clear();
+        const int count = islandManifolds_.size();
+        int next = 0;
+        for (const Island& is : islands_) {
+            bool sleeping = true;
+            for (std::size_t i = is.begin; i < is.end && sleeping; ++i)
+                if (members_[i]->body->isActive()) sleeping = false;
+            const int first = next;
+            while (next < count && islandManifolds_[next].key == is.key)
+                ++next;
+            if (sleeping) continue;
+            for (std::size_t i = is.begin; i < is.end; ++i)
+                batchBodies_.push_back(members_[i]->body.get());
+            for (int i = first; i < next; ++i)
+                batchManifolds_.push_back(islandManifolds_[i].manifold);
+            if (info.m_minimumSolverBatchSize <= 1 ||
+                static_cast<int>(batchManifolds_.size()) > info.m_minimumSolverBatchSize)
+                SolveBatch(info);
+        }
+        SolveBatch(info);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+    void SolveBatch(btContactSolverInfo& info) {
+        m_constraintSolver->solveGroup(
+            batchBodies_.empty() ? nullptr : batchBodies_.data(), static_cast<int>(batchBodies_.size()),
+            batchManifolds_.empty() ? nullptr : batchManifolds_.data(),
+            static_cast<int>(batchManifolds_.size()), nullptr, 0, info, m_debugDrawer, m_dispatcher1);
+        batchBodies_.clear();
+        batchManifolds_.clear();
+    }
+    /// Bullet's activation update of one body (btDiscreteDynamicsWorld::updateActivationState).
+    static void UpdateDeactivation(btRigidBody& body, btScalar timeStep) {
+        body.updateDeactivation(timeStep);
+        if (body.wantsSleeping()) {
+            if (body.isStaticOrKinematicObject()) {
+                body.setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+                if (body.getActivationState() == ISLAND_SLEEPING) {
+                    body.setAngularVelocity(btVector3(0, 0, 0));
+                    body.setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
+            body.setActivationState(ACTIVE_TAG);
+        }
+    }
+
+    bool allAsleep_ = false;  // every dynamic body asleep when the step began
+    bool quiet_ = false;      // and nothing that could wake one: this step leaves the bodies alone
+    bool ownIslands_ = false; // the islands of this step are found here, not by Bullet's pass
+    bool stepping_ = false;   // between the gravity and the clearing of forces of a step
     std::vector<btRigidBody*> kinematic_;
-    std::vector<btRigidBody*> active_; // dynamic bodies awake when the step began
-    std::vector<btRigidBody*> slept_;  // awake at the step before, asleep at this one
+    std::vector<btRigidBody*> active_;      // dynamic bodies awake when the step began
+    std::vector<btRigidBody*> notSleeping_; // dynamic bodies not asleep then (awake or not simulated)
+    std::vector<btRigidBody*> slept_;       // awake at the step before, asleep at this one
+    std::vector<btRigidBody*> touched_;     // asleep, velocities set by code since the last step
     std::vector<const btRigidBody*> awakeKinematic_;
+    std::vector<btCollisionObject*> aabbs_;
+    // The island pass's lists, reused every step.
+    std::uint64_t visit_ = 0;
+    std::vector<PhysicsBody*> members_; // the bodies of the islands found, island by island
+    std::vector<Island> islands_;
+    std::vector<Edge> edges_;
+    std::vector<int> parent_;
+    std::vector<btPersistentManifold*> candidates_;
+    btAlignedObjectArray<IslandManifold> islandManifolds_;
+    std::vector<btCollisionObject*> batchBodies_;
+    std::vector<btPersistentManifold*> batchManifolds_;
+    std::vector<btRigidBody*> islandBodies_;
 };
 
 } // namespace
@@ -437,12 +745,6 @@ struct PhysicsWorld::Impl {
     static bool Moving(const PhysicsBody& b) {
         return b.moved || (b.kind == BodyKind::Dynamic && (b.awake || b.body->isActive()));
     }
-    bool Unsettled(std::uint64_t id) const {
-        return std::binary_search(unsettled.begin(), unsettled.end(), id,
-                                  [](const auto& x, const auto& y) { return IdOf(x) < IdOf(y); });
-    }
-    static std::uint64_t IdOf(const PhysicsBody* b) { return b->id; }
-    static std::uint64_t IdOf(std::uint64_t id) { return id; }
 };
 
 void PhysicsWorld::Impl::Wake(const btCollisionObject& co) {
@@ -797,8 +1099,8 @@ void PhysicsWorld::Impl::CollectSolids() {
     // The pairs of the unsettled bodies are the ones just read; the others are kept as they were.
     if (std::any_of(unsettled.begin(), unsettled.end(),
                     [](const PhysicsBody* u) { return u->solidPairs > 0; }))
-        std::erase_if(solidPrev, [this](const SolidPair& p) {
-            if (!Unsettled(p.key.lo) && !Unsettled(p.key.hi)) return false;
+        std::erase_if(solidPrev, [](const SolidPair& p) {
+            if (!p.a->unsettledNow && !p.b->unsettledNow) return false;
             --p.a->solidPairs;
             --p.b->solidPairs;
             return true;
@@ -864,8 +1166,12 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
     m.world.computeOverlappingPairs();
 
     m.events.clear();
+    for (PhysicsBody* b : m.unsettled)
+        b->unsettledNow = true;
     m.CollectTriggers();
     m.CollectSolids();
+    for (PhysicsBody* b : m.unsettled)
+        b->unsettledNow = false;
     std::sort(m.events.begin(), m.events.end(), [](const PendingEvent& x, const PendingEvent& y) {
         return x.key != y.key ? x.key < y.key : x.trigger > y.trigger;
     });
@@ -931,6 +1237,10 @@ std::optional<float> PhysicsWorld::GroundBelow(Vec3 from, float maxDrop, const G
     impl_->world.rayTest(a, b, cb);
     if (!cb.hasHit()) return std::nullopt;
     return cb.m_hitPointWorld.y();
+}
+
+void PhysicsWorld::NoteZeroVelocity(PhysicsBody& b) {
+    impl_->world.NoteTouched(b.body.get());
 }
 
 int PhysicsWorld::bodyCount() const {

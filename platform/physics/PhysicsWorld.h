@@ -12,6 +12,8 @@
 
 namespace fx {
 
+struct PhysicsBody;
+
 class PhysicsWorld : public PhysicsBackend {
   public:
     explicit PhysicsWorld(Scene& scene);
@@ -48,6 +50,8 @@ class PhysicsWorld : public PhysicsBackend {
 
   private:
     friend class Rigidbody;
+    /// Code set a velocity of the body to zero without waking it.
+    void NoteZeroVelocity(PhysicsBody& b);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace fx {
 
@@ -26,6 +27,11 @@ void Rigidbody::NotifyWorld() {
     if (o && o->inScene() && o->scene() && o->scene()->physics()) o->scene()->physics()->OnObjectChanged(*o);
 }
 
+void Rigidbody::NoteZeroVelocity() {
+    GameObject* o = owner();
+    if (PhysicsWorld* w = o && o->scene() ? PhysicsOf(*o->scene()) : nullptr) w->NoteZeroVelocity(*body_);
+}
+
 Vec3 Rigidbody::velocity() const {
     return DynamicBody(body_) ? FromBt(body_->body->getLinearVelocity()) : velocity_;
 }
@@ -34,7 +40,10 @@ void Rigidbody::setVelocity(Vec3 v) {
     velocity_ = v;
     if (!DynamicBody(body_)) return;
     body_->body->setLinearVelocity(ToBt(v));
-    if (v != Vec3(0)) body_->body->activate(true);
+    if (v != Vec3(0))
+        body_->body->activate(true);
+    else
+        NoteZeroVelocity();
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -45,7 +54,10 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
     angularVelocity_ = w;
     if (!DynamicBody(body_)) return;
     body_->body->setAngularVelocity(ToBt(w));
-    if (w != Vec3(0)) body_->body->activate(true);
+    if (w != Vec3(0))
+        body_->body->activate(true);
+    else
+        NoteZeroVelocity();
 }
 
 void Rigidbody::setKinematic(bool k) {

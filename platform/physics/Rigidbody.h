@@ -59,6 +59,8 @@ class Rigidbody : public ComponentT<Rigidbody, ComponentKind::Rigidbody> {
     friend class PhysicsWorld;
     /// Pushes the scene-set settings to the body through the object's scene, if it has a world.
     void NotifyWorld();
+    /// Tells the world that a velocity of the bound dynamic body was set to zero (it stays asleep).
+    void NoteZeroVelocity();
     /// Sums that the next step turns into velocity changes (see PhysicsWorld::ApplyPendingForces).
     struct Pending {
         Vec3 force{0}, impulse{0}, accel{0}, velChange{0};
