@@ -64,6 +64,9 @@ struct PhysicsBody {
     /// The dynamic bodies this one shares a broadphase pair with, when both merge Bullet's islands
     /// (dynamic, not triggers): the edges of the islands (kept by the world's pair cache).
     std::vector<PhysicsBody*> islandPartners;
+    /// The bodies this one shares a broadphase pair with that the narrow phase may run on (no
+    /// trigger, one of the two dynamic).
+    std::vector<PhysicsBody*> solidPartners;
     // Scratch of the island pass: the step that last visited the body, its index in its island
     // and its island's key (the world index of the island's root in Bullet's union-find).
     std::uint64_t islandVisit = 0;

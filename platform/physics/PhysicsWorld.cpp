@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace fx {
 
@@ -89,12 +90,24 @@ class TrackingDispatcher : public btCollisionDispatcher {
             if (PhysicsBody* b = BodyOf(co)) b->manifolds.push_back(m);
         return m;
     }
+    /// The objects awake in this step (set by the world before its narrow phase, for that one pass).
+    const std::vector<btCollisionObject*>* awake = nullptr;
+
     /// Bullet's pass over the pairs, without its callback object and function pointer per pair
-    /// (the near callback keeps every pair, so none is removed on the way).
+    /// (the near callback keeps every pair, so none is removed on the way). The near callback skips
+    /// a pair of two sleeping bodies, a trigger or no dynamic body: when the world has said which
+    /// objects are awake, only their solid pairs are visited, in the order of the pair array (the
+    /// order their manifolds are made in).
     void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                    btDispatcher* d) override {
+        const std::vector<btCollisionObject*>* list = std::exchange(awake, nullptr);
         if (info.m_deterministicOverlappingPairs)
             return btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+        if (list && AwakePairs(*cache, *list)) {
+            for (btBroadphasePair* pair : pairs_)
+                NearCallback(*pair, *this, info);
+            return;
+        }
         btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i)
             NearCallback(pairs[i], *this, info);
@@ -110,6 +123,22 @@ class TrackingDispatcher : public btCollisionDispatcher {
             }
         btCollisionDispatcher::releaseManifold(m);
     }
+
+  private:
+    bool AwakePairs(btOverlappingPairCache& cache, const std::vector<btCollisionObject*>& list) {
+        pairs_.clear();
+        for (btCollisionObject* co : list)
+            for (PhysicsBody* p : BodyOf(co)->solidPartners) {
+                btBroadphasePair* pair =
+                    cache.findPair(co->getBroadphaseHandle(), p->body->getBroadphaseHandle());
+                if (!pair) return false; // out of step with the cache: walk them all
+                pairs_.push_back(pair);
+            }
+        std::sort(pairs_.begin(), pairs_.end());
+        pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+        return true;
+    }
+    std::vector<btBroadphasePair*> pairs_;
 };
 
 /// Bullet's pair cache, keeping the list of its trigger pairs in step (sorted by key): the trigger
@@ -122,14 +151,18 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         int before = getNumOverlappingPairs();
         btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
         if (getNumOverlappingPairs() == before) return pair; // there already, or filtered out
+        PhysicsBody* a = nullptr;
+        PhysicsBody* b = nullptr;
         if (PhysicsBody* x = IslandBody(p0)) {
             if (PhysicsBody* y = IslandBody(p1)) {
                 x->islandPartners.push_back(y);
                 y->islandPartners.push_back(x);
             }
         }
-        PhysicsBody* a = nullptr;
-        PhysicsBody* b = nullptr;
+        if (SolidBodies(p0, p1, a, b)) {
+            a->solidPartners.push_back(b);
+            b->solidPartners.push_back(a);
+        }
         if (!TriggerBodies(p0, p1, a, b)) return pair;
         PairKey key = KeyOf(a, b);
         auto it = Find(key);
@@ -150,12 +183,16 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         if (getNumOverlappingPairs() == before) return data;
         if (PhysicsBody* x = IslandBody(p0)) {
             if (PhysicsBody* y = IslandBody(p1)) {
-                DropPartner(*x, y);
-                DropPartner(*y, x);
+                DropPartner(x->islandPartners, y);
+                DropPartner(y->islandPartners, x);
             }
         }
         PhysicsBody* a = nullptr;
         PhysicsBody* b = nullptr;
+        if (SolidBodies(p0, p1, a, b)) {
+            DropPartner(a->solidPartners, b);
+            DropPartner(b->solidPartners, a);
+        }
         if (!TriggerBodies(p0, p1, a, b)) return data;
         PairKey key = KeyOf(a, b);
         auto it = Find(key);
@@ -169,8 +206,17 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         auto* co = static_cast<btCollisionObject*>(p->m_clientObject);
         return co && co->mergesSimulationIslands() ? BodyOf(co) : nullptr;
     }
-    static void DropPartner(PhysicsBody& b, PhysicsBody* partner) {
-        auto& list = b.islandPartners;
+    /// The bodies of a pair the narrow phase may run on: no trigger, a dynamic body.
+    static bool SolidBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a, PhysicsBody*& b) {
+        auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* cb = static_cast<btCollisionObject*>(p1->m_clientObject);
+        int fa = ca->getUserIndex(), fb = cb->getUserIndex();
+        if (((fa | fb) & kBodyTrigger) || !((fa | fb) & kBodyDynamic)) return false;
+        a = BodyOf(ca);
+        b = BodyOf(cb);
+        return a && b;
+    }
+    static void DropPartner(std::vector<PhysicsBody*>& list, PhysicsBody* partner) {
         auto it = std::find(list.begin(), list.end(), partner);
         if (it == list.end()) return;
         *it = list.back();
@@ -315,8 +361,17 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         notSleeping_.clear();
         allAsleep_ = true;
         awakeKinematic_.clear();
+        awakeBodies_.clear();
+        walked_ = applyPending != nullptr;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
+            PhysicsBody* b = BodyOf(body);
+            if (applyPending) {
+                // Forces added since the last step act in this one, once (and wake the body).
+                applyPending(*b, pendingDt);
+                b->awake = body->isActive();
+                if (b->awake) awakeBodies_.push_back(b);
+            }
             if (body->isStaticOrKinematicObject()) {
                 if (body->getActivationState() != ISLAND_SLEEPING) awakeKinematic_.push_back(body);
                 continue;
@@ -336,6 +391,27 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         for (btRigidBody* body : active_)
             body->clearForces();
         stepping_ = false;
+        applyPending = nullptr;
+    }
+    /// Set for the next step: the pending forces are applied, and the bodies' `awake` set, in the
+    /// step's first walk over the bodies (cleared by the step).
+    void (*applyPending)(PhysicsBody&, float) = nullptr;
+    void BeginStep() {
+        walked_ = false;
+        applyPending = nullptr;
+    }
+    float pendingDt = 0;
+    /// After a step: every body that may have moved in it (awake when it began or after it), in no
+    /// particular order, or false when the step cannot tell (every body may have).
+    bool MayHaveMoved(std::vector<PhysicsBody*>& out) const {
+        if (!walked_ || (!quiet_ && !ownIslands_)) return false;
+        out = awakeBodies_;
+        if (!quiet_)
+            for (PhysicsBody* b : members_)
+                if (!b->awake) out.push_back(b);
+        for (const btRigidBody* k : kinematic_)
+            if (!BodyOf(k)->awake) out.push_back(BodyOf(k));
+        return true;
     }
     /// A sleeping body whose velocity code set to zero without waking it: Bullet zeroes the
     /// velocities of every sleeping body at the end of a step (one that is not quiet), so this one
@@ -430,6 +506,7 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         });
         for (btCollisionObject* co : aabbs_)
             updateSingleAabb(co);
+        static_cast<TrackingDispatcher*>(m_dispatcher1)->awake = &aabbs_;
     }
 
   public:
@@ -644,11 +721,13 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
     bool quiet_ = false;      // and nothing that could wake one: this step leaves the bodies alone
     bool ownIslands_ = false; // the islands of this step are found here, not by Bullet's pass
     bool stepping_ = false;   // between the gravity and the clearing of forces of a step
+    bool walked_ = false;     // the last step applied the pending forces in its walk
     std::vector<btRigidBody*> kinematic_;
     std::vector<btRigidBody*> active_;      // dynamic bodies awake when the step began
     std::vector<btRigidBody*> notSleeping_; // dynamic bodies not asleep then (awake or not simulated)
     std::vector<btRigidBody*> slept_;       // awake at the step before, asleep at this one
     std::vector<btRigidBody*> touched_;     // asleep, velocities set by code since the last step
+    std::vector<PhysicsBody*> awakeBodies_; // dynamic and kinematic bodies awake when the step began
     std::vector<const btRigidBody*> awakeKinematic_;
     std::vector<btCollisionObject*> aabbs_;
     // The island pass's lists, reused every step.
@@ -709,6 +788,7 @@ struct PhysicsWorld::Impl {
     // All others rest: their transforms and bounds are those of the step before.
     std::vector<PhysicsBody*> unsettled;
     std::vector<btCollisionObject*> awakeBounds; // scratch of UpdateAwakeBounds
+    std::vector<PhysicsBody*> maybeMoved;        // scratch of WriteBack
     GameObject* writingBack = nullptr;           // the object whose transform the step is writing
     // Objects reported changed since the last flush, synced together (in creation order) before the
     // next step or query: settings made right after Add<Collider>() are seen, and several moves of
@@ -728,7 +808,7 @@ struct PhysicsWorld::Impl {
     void Teleport(PhysicsBody& b);
     void ApplySettings(PhysicsBody& b);
     void Wake(const btCollisionObject& co);
-    void ApplyPendingForces(PhysicsBody& b, float dt);
+    static void ApplyPendingForces(PhysicsBody& b, float dt);
     void UpdateAwakeBounds();
     void WriteBack();
     void CollectTriggers();
@@ -1021,7 +1101,14 @@ void PhysicsWorld::Impl::UpdateAwakeBounds() {
 
 void PhysicsWorld::Impl::WriteBack() {
     unsettled.clear();
-    for (PhysicsBody* b : moving) {
+    // The bodies that may have moved, in creation order (the order of `moving`), or all of them.
+    const std::vector<PhysicsBody*>* list = &moving;
+    if (world.MayHaveMoved(maybeMoved)) {
+        std::sort(maybeMoved.begin(), maybeMoved.end(),
+                  [](const PhysicsBody* x, const PhysicsBody* y) { return x->id < y->id; });
+        list = &maybeMoved;
+    }
+    for (PhysicsBody* b : *list) {
         // A body that fell asleep during this step still moved in it.
         bool active = b->awake || b->body->isActive();
         if (active) unsettled.push_back(b);
@@ -1148,10 +1235,16 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
     }
     // Bodies created, rebuilt and moved by code since the last step.
     m.Flush();
-    // Forces added since the last step act in this one, once (and wake the body).
-    for (PhysicsBody* b : m.moving) {
-        m.ApplyPendingForces(*b, dt);
-        b->awake = b->body->isActive();
+    m.world.BeginStep();
+    if (btFuzzyZero(dt)) {
+        // Bullet makes no step of it: the forces wait for no walk over the bodies.
+        for (PhysicsBody* b : m.moving) {
+            m.ApplyPendingForces(*b, dt);
+            b->awake = b->body->isActive();
+        }
+    } else {
+        m.world.applyPending = &Impl::ApplyPendingForces;
+        m.world.pendingDt = dt;
     }
     // maxSubSteps 0: exactly one Bullet step of dt, no interpolation.
     m.world.stepSimulation(dt, 0, dt);
