@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <regex>
 
 namespace app {
 
@@ -53,11 +52,24 @@ int Fail(const std::string& msg) {
     return 2;
 }
 
+// "WxH": each side 2 to 5 digits.
 bool ParseScreen(const std::string& s, fx::Vec2& out) {
-    std::smatch m;
-    static const std::regex re(R"(^(\d{2,5})x(\d{2,5})$)");
-    if (!std::regex_match(s, m, re)) return false;
-    out = fx::Vec2(std::stof(m[1].str()), std::stof(m[2].str()));
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [&s](std::size_t from, std::size_t to, float& v) {
+        const std::size_t n = to - from;
+        if (n < 2 || n > 5) return false;
+        int value = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            value = value * 10 + (s[i] - '0');
+        }
+        v = static_cast<float>(value);
+        return true;
+    };
+    float w = 0, h = 0;
+    if (!side(0, x, w) || !side(x + 1, s.size(), h)) return false;
+    out = fx::Vec2(w, h);
     return true;
 }
 
@@ -136,6 +148,8 @@ int RunSim(const SimOptions& o) {
     if (bot)
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
                   << bot->castlesWon() << "\n";
+    // The process ends here: its memory goes back whole, the scene's thousands of objects with it.
+    host.EndWithProcess();
     return 0;
 }
 

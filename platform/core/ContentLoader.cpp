@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/JsonArena.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
@@ -12,8 +13,6 @@
 #include "platform/render/model/Material.h"
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/ui/UIElement.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -37,7 +37,8 @@
 
 namespace fx {
 
-using json = nlohmann::json;
+// The documents are parsed into arenas (one a document): they are dropped whole after the load.
+using json = ArenaJson;
 
 namespace {
 
@@ -118,10 +119,12 @@ bool Convert(const json& j, std::string& out) {
 struct ContentLoader::Impl {
     Scene& scene;
     std::vector<ContentError>& errors;
-    std::vector<json> docs;
+    std::vector<std::unique_ptr<JsonArena>> arenas; // of docs: declared first, so it outlives them
+    std::vector<json> docs; // docs[d] is there once ready(d) has returned
+    std::function<void(std::size_t)> ready;
+    std::vector<bool> firstPass; // docs the first pass reads (FirstPassNeeds)
     std::vector<std::string> files;
     std::vector<Node> nodes;
-    std::map<GameObject*, std::size_t> nodeOf;
     // The nodes of each template root (nullptr: the scene's own), in creation order.
     std::unordered_map<GameObject*, std::vector<std::size_t>> nodesOf;
     std::set<GameObject*> finalized, inProgress;
@@ -200,7 +203,6 @@ struct ContentLoader::Impl {
         GameObject* o = templ ? scene.CreateTemplate(name, parent) : scene.CreateObject(name, parent);
         if (templ && !docRoot) docRoot = o;
         nodes.push_back(Node{o, &desc, doc, docRoot, path, instance});
-        nodeOf[o] = nodes.size() - 1;
         nodesOf[docRoot].push_back(nodes.size() - 1);
         if (instance) return o; // filled when the instances are expanded
         ApplyData(desc, o, doc, path);
@@ -853,9 +855,8 @@ struct ContentLoader::Impl {
     void Finalize(GameObject* root) {
         if (finalized.count(root)) return;
         if (inProgress.count(root)) {
-            auto it = nodeOf.find(root);
-            Error(it == nodeOf.end() ? 0 : nodes[it->second].doc, "/" + root->name(),
-                  "template nests itself");
+            auto it = std::find_if(nodes.begin(), nodes.end(), [root](const Node& n) { return n.obj == root; });
+            Error(it == nodes.end() ? 0 : it->doc, "/" + root->name(), "template nests itself");
             return;
         }
         inProgress.insert(root);
@@ -948,6 +949,8 @@ struct TemplateRefs {
 
 TemplateRefs FindTemplateRefs(const std::string& text) {
     TemplateRefs out;
+    JsonArena arena(text.size() * 4);
+    ArenaScope inArena(&arena);
     const json doc = json::parse(text, nullptr, false);
     out.object = !doc.is_discarded() && doc.is_object();
     if (!out.object) return out;
@@ -972,6 +975,7 @@ TemplateRefs FindTemplateRefs(const std::string& text) {
 struct ParseJob {
     const std::string* text;
     bool check;
+    std::unique_ptr<JsonArena> arena; // doc's nodes
     json doc; // of a content document
     std::string error; // the parser's message, for a document that is not valid JSON
     std::exception_ptr failure; // anything else (out of memory), rethrown on the calling thread
@@ -983,6 +987,9 @@ void Parse(ParseJob& job) {
         if (job.check) {
             job.refs = FindTemplateRefs(*job.text);
         } else {
+            // A document's nodes take about four times its text.
+            job.arena = std::make_unique<JsonArena>(job.text->size() * 4);
+            ArenaScope inArena(job.arena.get());
             try {
                 job.doc = json::parse(*job.text);
             } catch (const json::exception& e) {
@@ -994,39 +1001,86 @@ void Parse(ParseJob& job) {
     }
 }
 
-// Parses every job. Parsing is most of the content's load, and the files are independent: where
-// there are threads, a few workers share them, the largest first.
-void ParseAll(std::vector<ParseJob>& jobs) {
-    std::size_t bytes = 0;
-    for (const ParseJob& j : jobs) bytes += j.text->size();
-    const unsigned cores = kHaveThreads ? std::thread::hardware_concurrency() : 1;
-    const std::size_t workers = std::min<std::size_t>({cores, 4, jobs.size()});
-    if (workers < 2 || bytes < kThreadBytes) {
-        for (ParseJob& j : jobs) Parse(j);
-    } else {
-        std::vector<std::size_t> order(jobs.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return jobs[a].text->size() > jobs[b].text->size();
-        });
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t k; (k = next.fetch_add(1)) < order.size();) Parse(jobs[order[k]]);
-        };
-        std::vector<std::thread> helpers;
+// Whether the build's first pass (the materials, and the check that each file is a JSON object)
+// needs this document: one that starts with '{' and never names "materials" holds nothing for it
+// (parsed, it is an object without materials; broken, it is replaced by an empty object). A key
+// may be written with escapes (a backslash and u), so a text with any is read too.
+bool FirstPassNeeds(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos || text[first] != '{' || text.find("\"materials\"") != std::string::npos ||
+           text.find("\\u") != std::string::npos;
+}
+
+// Parses the documents beside the build that reads them. Parsing is most of the content's load,
+// and the files are independent: where there are threads and it is worth them, a few helpers take
+// the jobs in `order` (what the build needs first at its head), and the build waits for each
+// document only when it comes to it. Wait(i) returns once job i is parsed; it parses the job
+// itself when no helper has taken it yet, so without helpers every job is parsed there, in turn.
+class Parser {
+  public:
+    Parser(std::vector<ParseJob>& jobs, std::vector<std::size_t> order)
+        : jobs_(jobs), order_(std::move(order)), at_(jobs.size()), done_(new std::atomic<bool>[jobs.size()]) {
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            at_[order_[k]] = k;
+            done_[order_[k]].store(false);
+            bytes += jobs_[order_[k]].text->size();
+        }
+        const unsigned cores = kHaveThreads ? std::thread::hardware_concurrency() : 1;
+        const std::size_t workers = std::min<std::size_t>({cores, 4, jobs_.size()});
+        if (workers < 2 || bytes < kThreadBytes) return;
         for (std::size_t i = 1; i < workers; ++i) {
             try {
-                helpers.emplace_back(work);
+                helpers_.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
-                break; // no more threads: this one does the rest
+                break; // no more threads: Wait parses what no helper takes
             }
         }
-        work();
-        for (std::thread& t : helpers) t.join();
     }
-    for (ParseJob& j : jobs)
-        if (j.failure) std::rethrow_exception(j.failure);
-}
+    ~Parser() {
+        for (std::thread& t : helpers_) t.join();
+    }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    void Wait(std::size_t i) {
+        while (!done_[i].load(std::memory_order_acquire)) {
+            std::size_t k = next_.load();
+            if (k <= at_[i]) {
+                // Not taken yet (it, or one the build needs before it): parsed here.
+                if (next_.compare_exchange_weak(k, k + 1)) Run(k);
+                continue;
+            }
+            done_[i].wait(false, std::memory_order_acquire);
+        }
+    }
+    /// Every job parsed, the helpers gone; then a failure of the parser itself (out of memory) is
+    /// rethrown here.
+    void Finish() {
+        for (std::size_t i = 0; i < jobs_.size(); ++i) Wait(i);
+        for (std::thread& t : helpers_) t.join();
+        helpers_.clear();
+        for (ParseJob& j : jobs_)
+            if (j.failure) std::rethrow_exception(std::exchange(j.failure, nullptr));
+    }
+
+  private:
+    void Run(std::size_t k) {
+        const std::size_t i = order_[k];
+        Parse(jobs_[i]);
+        done_[i].store(true, std::memory_order_release);
+        done_[i].notify_all();
+    }
+    void Work() {
+        for (std::size_t k; (k = next_.fetch_add(1)) < order_.size();) Run(k);
+    }
+    std::vector<ParseJob>& jobs_;
+    std::vector<std::size_t> order_; // job indexes in the order they are taken
+    std::vector<std::size_t> at_;    // job index -> place in order_
+    std::unique_ptr<std::atomic<bool>[]> done_;
+    std::atomic<std::size_t> next_{0}; // the next place in order_ to take
+    std::vector<std::thread> helpers_;
+};
 
 } // namespace
 
@@ -1070,7 +1124,7 @@ void ContentLoader::WillCheck(const std::string& dir, const std::vector<int>& sc
             auto text = std::make_unique<std::string>();
             ReadText(f, *text); // one that cannot be read checks as "not a JSON object"
             p.jobOf[f] = p.jobs.size();
-            p.jobs.push_back(ParseJob{text.get(), true, {}, {}, {}, {}});
+            p.jobs.push_back(ParseJob{text.get(), true, {}, {}, {}, {}, {}});
             p.texts.push_back(std::move(text));
         }
     }
@@ -1167,41 +1221,62 @@ bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
 
 bool ContentLoader::Finish() {
     if (freeing_.joinable()) freeing_.join();
-    Impl impl{scene_, errors_, {}, {}, {}, {}, {}, {}, {}, contentDir_};
+    // The build's errors come after those of the parser (every document's, in file order), as
+    // when every document was parsed before the build began.
+    std::vector<ContentError> built;
+    Impl impl{scene_, built, {}, {}, {}, {}, {}, {}, {}, {}, {}, contentDir_};
     scene_.BeginLoading();
     std::vector<ParseJob> jobs;
     jobs.reserve(docs_.size());
     std::size_t textBytes = 0;
-    for (auto& d : docs_) {
-        jobs.push_back(ParseJob{&d.first, false, {}, {}, {}, {}});
-        textBytes += d.first.size();
-    }
-    ParseAll(jobs);
-    impl.docs.reserve(docs_.size());
+    std::vector<std::size_t> order, rest; // the documents of the first pass first, largest first
     for (std::size_t i = 0; i < docs_.size(); ++i) {
+        jobs.push_back(ParseJob{&docs_[i].first, false, {}, {}, {}, {}, {}});
+        textBytes += docs_[i].first.size();
         impl.files.push_back(docs_[i].second);
-        if (!jobs[i].error.empty()) {
-            errors_.push_back(ContentError{docs_[i].second, "", "not valid JSON: " + jobs[i].error});
-            impl.docs.push_back(json::object());
-        } else {
-            impl.docs.push_back(std::move(jobs[i].doc));
-        }
+        impl.firstPass.push_back(FirstPassNeeds(docs_[i].first));
+        (impl.firstPass.back() ? order : rest).push_back(i);
     }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return docs_[a].first.size() > docs_[b].first.size(); });
+    order.insert(order.end(), rest.begin(), rest.end());
+    impl.docs.resize(docs_.size());
+    std::vector<bool> moved(docs_.size(), false);
+    Parser parser(jobs, std::move(order));
+    impl.ready = [&](std::size_t d) {
+        if (moved[d]) return;
+        parser.Wait(d);
+        moved[d] = true;
+        if (jobs[d].arena) impl.arenas.push_back(std::move(jobs[d].arena));
+        impl.docs[d] = jobs[d].error.empty() ? std::move(jobs[d].doc) : json::object();
+    };
     // Every read is checked (Impl::Read and friends), so nothing below should throw; if something
     // still does, the content is refused with a message instead of ending the program.
     try {
         Build(impl);
     } catch (const std::exception& e) {
-        errors_.push_back(ContentError{impl.files.empty() ? "?" : impl.files.back(), "",
-                                       std::string(kInternalError) + e.what()});
+        built.push_back(ContentError{impl.files.empty() ? "?" : impl.files.back(), "",
+                                     std::string(kInternalError) + e.what()});
     }
+    parser.Finish();
+    for (std::size_t i = 0; i < docs_.size(); ++i) {
+        impl.ready(i); // a build that stopped early left some
+        if (!jobs[i].error.empty())
+            errors_.push_back(ContentError{docs_[i].second, "", "not valid JSON: " + jobs[i].error});
+    }
+    errors_.insert(errors_.end(), std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
     scene_.EndLoading();
     docs_.clear();
-    // The parsed documents are not needed again; freeing them (a good part of a millisecond for
-    // the game's content) is left to a thread where there are threads and it is worth one.
+    // The parsed documents are not needed again; dropping them (their nodes are walked once,
+    // their arenas go whole) is left to a thread where there are threads and it is worth one.
     if (kHaveThreads && textBytes >= kThreadBytes) {
+        struct Parsed {
+            std::vector<std::unique_ptr<JsonArena>> arenas; // after the documents
+            std::vector<json> docs;
+        };
+        auto parsed = std::make_unique<Parsed>(Parsed{std::move(impl.arenas), std::move(impl.docs)});
         try {
-            freeing_ = std::thread([docs = std::move(impl.docs)]() mutable { docs.clear(); });
+            freeing_ = std::thread([p = std::move(parsed)]() mutable { p.reset(); });
         } catch (const std::system_error&) {
             // No thread: they are freed here.
         }
@@ -1214,6 +1289,8 @@ bool ContentLoader::Finish() {
 void ContentLoader::Build(Impl& impl) {
     // Materials first: meshes name them.
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
+        if (!impl.firstPass[d]) continue;
+        impl.ready(d);
         const json& doc = impl.docs[d];
         if (!doc.is_object()) {
             impl.Error(d, "", "a content file is a JSON object");
@@ -1235,6 +1312,7 @@ void ContentLoader::Build(Impl& impl) {
             }
     }
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
+        impl.ready(d);
         const json& doc = impl.docs[d];
         if (!doc.is_object()) continue;
         if (const json* templates = impl.Array(doc, "templates", d, ""))

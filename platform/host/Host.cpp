@@ -20,8 +20,18 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace fx {
+
+namespace {
+// What the process hands back whole when it ends. Held here, it stays reachable: a leak checker
+// does not count it.
+void KeepUntilExit(std::unique_ptr<Scene> scene) {
+    static auto* kept = new std::vector<std::unique_ptr<Scene>>();
+    kept->push_back(std::move(scene));
+}
+} // namespace
 
 Host::Host() = default;
 
@@ -29,7 +39,10 @@ Host::~Host() {
     // The worker stops first: it posts into the scene, which must not be gone when it does.
     if (pictures_) pictures_->Stop();
     // Then the scene: its behaviours may still reach the services while it tears down.
-    scene_.reset();
+    if (endsProcess_)
+        KeepUntilExit(std::move(scene_));
+    else
+        scene_.reset();
 }
 
 bool Host::Start(const HostOptions& o, std::string& error) {

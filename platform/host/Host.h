@@ -57,6 +57,10 @@ class Host {
     LocalUrlOpener& urlOpener() { return *url_; }
     /// One frame of `seconds` real time: services' timers, then the scene's frame.
     void Frame(double seconds);
+    /// For a process that ends with this host (the simulator): the destructor still stops the
+    /// services in order, but the scene (every object and template, the physics world) is not
+    /// taken apart piece by piece: its memory goes back with the process's.
+    void EndWithProcess() { endsProcess_ = true; }
 
   private:
     std::unique_ptr<PrefsStore> prefs_;
@@ -73,6 +77,7 @@ class Host {
     Platform platform_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<ContentLoader> bootLoader_; // kept while it frees its documents beside the game
+    bool endsProcess_ = false;
 };
 
 } // namespace fx

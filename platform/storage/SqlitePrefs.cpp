@@ -6,13 +6,86 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+
+#include <mutex>
+#endif
 
 namespace fx {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// SQLite's API. On the desktop the library is opened at the first store (the simulator and the
+// tests mostly play from memory), which spares those starts of the game its loading; the browser
+// build links it.
+// clang-format off
+#define FX_SQLITE_FUNCTIONS(X)                                                                                 \
+    X(bind_double) X(bind_int64) X(bind_text) X(busy_timeout) X(clear_bindings) X(close) X(column_bytes)     \
+    X(column_double) X(column_int) X(column_int64) X(column_text) X(column_type) X(errmsg) X(errstr) X(exec) \
+    X(finalize) X(free) X(get_autocommit) X(open_v2) X(prepare_v2) X(reset) X(step)
+// clang-format on
+
+struct SqliteApi {
+    std::string error; // why it is not available
+#define FX_SQLITE_FIELD(name) decltype(&sqlite3_##name) name = nullptr;
+    FX_SQLITE_FUNCTIONS(FX_SQLITE_FIELD)
+#undef FX_SQLITE_FIELD
+    bool loaded() const {
+        return error.empty();
+    }
+};
+
+#ifdef __EMSCRIPTEN__
+SqliteApi Linked() {
+    SqliteApi a;
+#define FX_SQLITE_LINKED(name) a.name = &sqlite3_##name;
+    FX_SQLITE_FUNCTIONS(FX_SQLITE_LINKED)
+#undef FX_SQLITE_LINKED
+    return a;
+}
+
+const SqliteApi& Sql() {
+    static const SqliteApi api = Linked();
+    return api;
+}
+#else
+template <class F> bool Bind(void* lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+const SqliteApi& Sql() {
+    static std::once_flag once;
+    static SqliteApi api;
+    std::call_once(once, [] {
+        // The library the game was built against (its soname), kept open for the process.
+        const char* name = "libsqlite3.so.0";
+        void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            api.error = "the SQLite library is not available (" + std::string(why ? why : name) + ")";
+            return;
+        }
+        SqliteApi a;
+        bool ok = true;
+#define FX_SQLITE_BIND(name) ok = ok && Bind(lib, "sqlite3_" #name, a.name);
+        FX_SQLITE_FUNCTIONS(FX_SQLITE_BIND)
+#undef FX_SQLITE_BIND
+        if (!ok) {
+            api.error = "the SQLite library lacks a function it should have";
+            return;
+        }
+        api = a;
+    });
+    return api;
+}
+#endif
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT, value)";
@@ -25,23 +98,23 @@ enum class Check { Ok, Empty, Invalid, Unavailable };
 /// columns key (primary key), kind, value. Empty means a valid database with no tables at all.
 Check CheckStore(sqlite3* db, std::string& reason) {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = Sql().prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
+        rc = Sql().step(st);
         if (rc == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(st, 0);
+            const unsigned char* text = Sql().column_text(st, 0);
             std::string result = text ? reinterpret_cast<const char*>(text) : "";
             if (result != "ok") {
-                sqlite3_finalize(st);
+                Sql().finalize(st);
                 reason = "integrity check: " + result;
                 return Check::Invalid;
             }
             rc = SQLITE_OK;
         }
     }
-    sqlite3_finalize(st);
+    Sql().finalize(st);
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        reason = sqlite3_errstr(rc);
+        reason = Sql().errstr(rc);
         // A lock held by another process or a permission problem says nothing about the file.
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM ||
             rc == SQLITE_READONLY || rc == SQLITE_IOERR)
@@ -49,30 +122,30 @@ Check CheckStore(sqlite3* db, std::string& reason) {
         return Check::Invalid;
     }
 
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+    rc = Sql().prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
     long long tables = -1;
-    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) tables = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    if (rc == SQLITE_OK && Sql().step(st) == SQLITE_ROW) tables = Sql().column_int64(st, 0);
+    Sql().finalize(st);
     if (tables < 0) {
-        reason = sqlite3_errmsg(db);
+        reason = Sql().errmsg(db);
         return Check::Invalid;
     }
     if (tables == 0) return Check::Empty;
 
     // Columns in order: (name, primary-key position).
     const std::pair<const char*, int> want[] = {{"key", 1}, {"kind", 0}, {"value", 0}};
-    rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st,
-                            nullptr);
+    rc = Sql().prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st,
+                          nullptr);
     size_t n = 0;
     bool match = rc == SQLITE_OK;
-    while (match && sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* name = sqlite3_column_text(st, 0);
-        int pk = sqlite3_column_int(st, 1);
+    while (match && Sql().step(st) == SQLITE_ROW) {
+        const unsigned char* name = Sql().column_text(st, 0);
+        int pk = Sql().column_int(st, 1);
         match = n < std::size(want) && name &&
                 std::string(reinterpret_cast<const char*>(name)) == want[n].first && pk == want[n].second;
         ++n;
     }
-    sqlite3_finalize(st);
+    Sql().finalize(st);
     if (!match || n != std::size(want)) {
         reason = "no table prefs(key TEXT PRIMARY KEY, kind TEXT, value)";
         return Check::Invalid;
@@ -98,17 +171,21 @@ bool MoveAside(const std::string& path, std::string& moved) {
 
 sqlite3* OpenDb(const std::string& path, int flags) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    if (Sql().open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        Sql().close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    Sql().busy_timeout(db, kBusyTimeoutMs);
     return db;
 }
 
 } // namespace
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
+    if (!Sql().loaded()) {
+        LogWarning("prefs: " + Sql().error);
+        return nullptr;
+    }
     std::error_code ec;
     if (fs::exists(path, ec)) {
         sqlite3* db = OpenDb(path, SQLITE_OPEN_READWRITE);
@@ -116,11 +193,10 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
         Check check = db ? CheckStore(db, reason) : Check::Unavailable;
         if (check == Check::Ok || check == Check::Empty) {
             char* err = nullptr;
-            if (check == Check::Empty &&
-                sqlite3_exec(db, kCreateTable, nullptr, nullptr, &err) != SQLITE_OK) {
+            if (check == Check::Empty && Sql().exec(db, kCreateTable, nullptr, nullptr, &err) != SQLITE_OK) {
                 LogWarning("prefs: cannot create the table in " + path + ": " + (err ? err : "?"));
-                sqlite3_free(err);
-                sqlite3_close(db);
+                Sql().free(err);
+                Sql().close(db);
                 return nullptr;
             }
             std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(path, db));
@@ -130,10 +206,10 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
                 if (std::string why = store->ProbeWrite(); !why.empty()) store->SwitchToMemory(why);
                 return store;
             }
-            LogWarning("prefs: " + path + " refuses its statements: " + sqlite3_errmsg(db));
+            LogWarning("prefs: " + path + " refuses its statements: " + Sql().errmsg(db));
             return nullptr;
         }
-        sqlite3_close(db);
+        Sql().close(db);
         if (check == Check::Unavailable) {
             LogWarning("prefs: cannot use " + path + " (" + reason + "): playing from defaults");
             return nullptr;
@@ -149,18 +225,18 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
 
     sqlite3* db = OpenDb(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     char* err = nullptr;
-    if (!db || sqlite3_exec(db, kCreateTable, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (!db || Sql().exec(db, kCreateTable, nullptr, nullptr, &err) != SQLITE_OK) {
         LogWarning("prefs: cannot create " + path + ": " +
                    (err  ? err
-                    : db ? sqlite3_errmsg(db)
+                    : db ? Sql().errmsg(db)
                          : "cannot open"));
-        sqlite3_free(err);
-        sqlite3_close(db);
+        Sql().free(err);
+        Sql().close(db);
         return nullptr;
     }
     std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(path, db));
     if (!store->Prepare()) {
-        LogWarning("prefs: " + path + " refuses its statements: " + sqlite3_errmsg(db));
+        LogWarning("prefs: " + path + " refuses its statements: " + Sql().errmsg(db));
         return nullptr;
     }
     return store;
@@ -170,19 +246,19 @@ SqlitePrefs::SqlitePrefs(std::string path, sqlite3* db) : path_(std::move(path))
 
 SqlitePrefs::~SqlitePrefs() {
     for (sqlite3_stmt* st : {read_, write_, delete_, keys_})
-        sqlite3_finalize(st);
-    sqlite3_close(db_);
+        Sql().finalize(st);
+    Sql().close(db_);
 }
 
 bool SqlitePrefs::Prepare() {
-    return sqlite3_prepare_v2(db_, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &read_, nullptr) ==
+    return Sql().prepare_v2(db_, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &read_, nullptr) ==
                SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1,
-                              &write_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_,
-                              "SELECT key FROM prefs WHERE kind IN ('int', 'float', 'string') ORDER BY key",
-                              -1, &keys_, nullptr) == SQLITE_OK;
+           Sql().prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1,
+                            &write_, nullptr) == SQLITE_OK &&
+           Sql().prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr) == SQLITE_OK &&
+           Sql().prepare_v2(db_,
+                            "SELECT key FROM prefs WHERE kind IN ('int', 'float', 'string') ORDER BY key", -1,
+                            &keys_, nullptr) == SQLITE_OK;
 }
 
 PrefsStore::Value SqlitePrefs::Read(const std::string& key) const {
@@ -195,12 +271,12 @@ PrefsStore::Value SqlitePrefs::Read(const std::string& key) const {
 
 PrefsStore::Value SqlitePrefs::ReadFile(const std::string& key) const {
     Value v;
-    sqlite3_bind_text(read_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(read_);
+    Sql().bind_text(read_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc = Sql().step(read_);
     if (rc == SQLITE_ROW) {
-        const unsigned char* kindText = sqlite3_column_text(read_, 0);
+        const unsigned char* kindText = Sql().column_text(read_, 0);
         Kind kind = KindFromName(kindText ? reinterpret_cast<const char*>(kindText) : "");
-        int type = sqlite3_column_type(read_, 1);
+        int type = Sql().column_type(read_, 1);
         // The value column has no type: SQLite keeps what was bound. A value whose storage does
         // not fit its kind was written by something else; it reads as absent.
         bool fits = (kind == Kind::Int && type == SQLITE_INTEGER) ||
@@ -208,20 +284,20 @@ PrefsStore::Value SqlitePrefs::ReadFile(const std::string& key) const {
                     (kind == Kind::String && type == SQLITE_TEXT);
         if (fits) {
             v.kind = kind;
-            if (kind == Kind::Int) v.i = sqlite3_column_int64(read_, 1);
-            if (kind == Kind::Float) v.f = sqlite3_column_double(read_, 1);
+            if (kind == Kind::Int) v.i = Sql().column_int64(read_, 1);
+            if (kind == Kind::Float) v.f = Sql().column_double(read_, 1);
             if (kind == Kind::String) {
-                const unsigned char* s = sqlite3_column_text(read_, 1);
-                v.s.assign(s ? reinterpret_cast<const char*>(s) : "", sqlite3_column_bytes(read_, 1));
+                const unsigned char* s = Sql().column_text(read_, 1);
+                v.s.assign(s ? reinterpret_cast<const char*>(s) : "", Sql().column_bytes(read_, 1));
             }
         } else {
             LogWarning("prefs: key \"" + key + "\" has an unreadable value: treated as absent");
         }
     } else if (rc != SQLITE_DONE) {
-        LogWarning("prefs: reading \"" + key + "\" failed: " + sqlite3_errmsg(db_));
+        LogWarning("prefs: reading \"" + key + "\" failed: " + Sql().errmsg(db_));
     }
-    sqlite3_reset(read_);
-    sqlite3_clear_bindings(read_);
+    Sql().reset(read_);
+    Sql().clear_bindings(read_);
     return v;
 }
 
@@ -236,28 +312,28 @@ std::vector<std::string> SqlitePrefs::Keys() const {
             keys.push_back(key);
         return keys;
     }
-    while (sqlite3_step(keys_) == SQLITE_ROW) {
-        const unsigned char* k = sqlite3_column_text(keys_, 0);
-        keys.emplace_back(k ? reinterpret_cast<const char*>(k) : "", sqlite3_column_bytes(keys_, 0));
+    while (Sql().step(keys_) == SQLITE_ROW) {
+        const unsigned char* k = Sql().column_text(keys_, 0);
+        keys.emplace_back(k ? reinterpret_cast<const char*>(k) : "", Sql().column_bytes(keys_, 0));
     }
-    sqlite3_reset(keys_);
+    Sql().reset(keys_);
     return keys;
 }
 
 std::string SqlitePrefs::Step(sqlite3_stmt* stmt) {
     // Outside an explicit transaction each statement commits on its own before step returns.
-    int rc = sqlite3_step(stmt);
-    std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    int rc = Sql().step(stmt);
+    std::string error = rc == SQLITE_DONE ? "" : Sql().errmsg(db_);
+    Sql().reset(stmt);
+    Sql().clear_bindings(stmt);
     return error;
 }
 
 std::string SqlitePrefs::Exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return "";
-    std::string error = err ? err : sqlite3_errmsg(db_);
-    sqlite3_free(err);
+    if (Sql().exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return "";
+    std::string error = err ? err : Sql().errmsg(db_);
+    Sql().free(err);
     return error;
 }
 
@@ -297,13 +373,13 @@ void SqlitePrefs::Write(const std::string& key, const Value& v) {
         return;
     }
     sqlite3_stmt* st = v.kind == Kind::None ? delete_ : write_;
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    Sql().bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (v.kind != Kind::None) {
-        sqlite3_bind_text(st, 2, KindName(v.kind), -1, SQLITE_STATIC);
-        if (v.kind == Kind::Int) sqlite3_bind_int64(st, 3, v.i);
-        if (v.kind == Kind::Float) sqlite3_bind_double(st, 3, v.f);
+        Sql().bind_text(st, 2, KindName(v.kind), -1, SQLITE_STATIC);
+        if (v.kind == Kind::Int) Sql().bind_int64(st, 3, v.i);
+        if (v.kind == Kind::Float) Sql().bind_double(st, 3, v.f);
         if (v.kind == Kind::String)
-            sqlite3_bind_text(st, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+            Sql().bind_text(st, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
     }
     const std::string error = Step(st);
     if (batchDepth_ > 0) {
@@ -334,7 +410,7 @@ void SqlitePrefs::EndBatch() {
     if (!error.empty()) {
         // Nothing of the batch is in the file (SQLite may have rolled back already): the file keeps
         // the values from before it, and memory takes over with the batch on top.
-        if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+        if (!Sql().get_autocommit(db_)) Exec("ROLLBACK");
         LogWarning("prefs: writing " + std::to_string(batch_.size()) + " keys together failed: " + error);
         SwitchToMemory(error);
         for (const auto& [key, v] : batch_)
