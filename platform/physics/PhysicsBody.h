@@ -12,6 +12,7 @@
 
 namespace fx {
 
+class PhysicsWorld;
 class Rigidbody;
 
 /// Static: a collider without a rigid body, moved by code only. Kinematic: follows its object's
@@ -74,6 +75,10 @@ struct PhysicsBody {
     int islandKey = 0;
     /// In the list of bodies whose contacts the current step reads (see PhysicsWorld::Impl).
     bool unsettledNow = false;
+    /// In the world's list of dynamic bodies that may be awake (the step walks those alone).
+    bool listed = false;
+    /// The world the body is in.
+    PhysicsWorld* world = nullptr;
     // Settings last pushed to Bullet (updated in place when they change).
     float mass = 1, drag = 0, angularDrag = 0, friction = 0.6f;
     bool gravity = true, freezeRotation = false;

@@ -349,6 +349,7 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         std::erase(kinematic_, body);
         std::erase(active_, body);
         std::erase(touched_, body);
+        if (BodyOf(body)->listed) std::erase(listed_, body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
     void applyGravity() override {
@@ -363,29 +364,50 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         awakeKinematic_.clear();
         awakeBodies_.clear();
         walked_ = applyPending != nullptr;
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            PhysicsBody* b = BodyOf(body);
-            if (applyPending) {
-                // Forces added since the last step act in this one, once (and wake the body).
-                applyPending(*b, pendingDt);
-                b->awake = body->isActive();
-                if (b->awake) awakeBodies_.push_back(b);
-            }
-            if (body->isStaticOrKinematicObject()) {
-                if (body->getActivationState() != ISLAND_SLEEPING) awakeKinematic_.push_back(body);
+        if (listAll_) {
+            // Every dynamic body may be awake: list them all, the walk drops those asleep.
+            listAll_ = false;
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+                NoteAwake(m_nonStaticRigidBodies[i]);
+        }
+        for (btRigidBody* body : kinematic_) {
+            Visit(*body);
+            if (body->getActivationState() != ISLAND_SLEEPING) awakeKinematic_.push_back(body);
+        }
+        // The dynamic bodies that may be awake; the others sleep, with no force pending.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < listed_.size(); ++i) {
+            btRigidBody* body = listed_[i];
+            Visit(*body);
+            if (body->getActivationState() == ISLAND_SLEEPING) {
+                BodyOf(body)->listed = false;
                 continue;
             }
-            if (body->getActivationState() != ISLAND_SLEEPING) notSleeping_.push_back(body);
-            if (!body->isActive()) {
-                if (body->getActivationState() != ISLAND_SLEEPING) allAsleep_ = false;
-                continue;
-            }
+            listed_[kept++] = body;
+            notSleeping_.push_back(body);
             allAsleep_ = false;
+            if (!body->isActive()) continue;
             body->applyGravity();
             active_.push_back(body);
         }
+        listed_.resize(kept);
         stepping_ = true;
+    }
+    /// A dynamic body that may have woken (by code, or in a step) is walked by the next step.
+    void NoteAwake(btRigidBody* body) {
+        PhysicsBody* b = BodyOf(body);
+        if (b->listed || body->isStaticOrKinematicObject()) return;
+        b->listed = true;
+        listed_.push_back(body);
+    }
+    /// The step's first look at a body: forces added since the last step act in this one, once
+    /// (and wake the body); whether it is awake.
+    void Visit(btRigidBody& body) {
+        if (!applyPending) return;
+        PhysicsBody* b = BodyOf(&body);
+        applyPending(*b, pendingDt);
+        b->awake = body.isActive();
+        if (b->awake) awakeBodies_.push_back(b);
     }
     void clearForces() override {
         for (btRigidBody* body : active_)
@@ -480,12 +502,15 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         if (!ownIslands_) {
             btDiscreteDynamicsWorld::updateActivationState(timeStep);
             touched_.clear();
+            listAll_ = true; // Bullet's islands may have woken any body
             return;
         }
         // Bullet's pass over every body; a body asleep outside the islands found keeps its state,
         // and its velocities are zero already (unless code zeroed them while it slept: touched_).
-        for (btRigidBody* body : islandBodies_)
+        for (btRigidBody* body : islandBodies_) {
             UpdateDeactivation(*body, timeStep);
+            if (body->getActivationState() != ISLAND_SLEEPING) NoteAwake(body);
+        }
         for (btRigidBody* body : kinematic_)
             UpdateDeactivation(*body, timeStep);
         for (btRigidBody* body : touched_)
@@ -722,6 +747,8 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
     bool ownIslands_ = false; // the islands of this step are found here, not by Bullet's pass
     bool stepping_ = false;   // between the gravity and the clearing of forces of a step
     bool walked_ = false;     // the last step applied the pending forces in its walk
+    bool listAll_ = true;     // the next step lists every dynamic body (which may be awake is unknown)
+    std::vector<btRigidBody*> listed_; // dynamic bodies that may be awake, each with `listed` set
     std::vector<btRigidBody*> kinematic_;
     std::vector<btRigidBody*> active_;      // dynamic bodies awake when the step began
     std::vector<btRigidBody*> notSleeping_; // dynamic bodies not asleep then (awake or not simulated)
@@ -763,8 +790,8 @@ struct PhysicsWorld::Impl {
         return ci;
     }
 
-    explicit Impl(Scene& s)
-        : scene(s), config(PoolSizes()), dispatcher(&config), broadphase(&triggerPairs),
+    Impl(PhysicsWorld& w, Scene& s)
+        : owner(w), scene(s), config(PoolSizes()), dispatcher(&config), broadphase(&triggerPairs),
           world(&dispatcher, &broadphase, &solver, &config) {
         dispatcher.setNearCallback(NearCallback);
         // Only active objects need their bounds refreshed; sleeping statics are updated by hand
@@ -772,6 +799,7 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
     }
 
+    PhysicsWorld& owner;
     Scene& scene;
     btDefaultCollisionConfiguration config;
     TrackingDispatcher dispatcher;
@@ -833,7 +861,10 @@ void PhysicsWorld::Impl::Wake(const btCollisionObject& co) {
     btVector3 m(0.05f, 0.05f, 0.05f);
     WakeCallback cb;
     cb.woken = &unsettled;
+    const std::size_t before = unsettled.size();
     broadphase.aabbTest(lo - m, hi + m, cb);
+    for (std::size_t i = before; i < unsettled.size(); ++i)
+        world.NoteAwake(unsettled[i]->body.get());
 }
 
 void PhysicsWorld::Impl::Create(GameObject& o, const Desired& d) {
@@ -904,6 +935,7 @@ void PhysicsWorld::Impl::Create(GameObject& o, const Desired& d) {
     if (!b.shape.present) group = mask = 0; // moves, but touches nothing
     body.setUserIndex(user);
 
+    b.world = &owner;
     world.addRigidBody(&body, group, mask);
     switch (b.kind) {
     case BodyKind::Static:
@@ -922,6 +954,7 @@ void PhysicsWorld::Impl::Create(GameObject& o, const Desired& d) {
             body.setGravity(btVector3(0, 0, 0));
         body.setLinearVelocity(ToBt(b.rb->velocity_));
         body.setAngularVelocity(ToBt(b.rb->angularVelocity_));
+        world.NoteAwake(&body);
         break;
     }
     if (b.rb) {
@@ -979,6 +1012,7 @@ void PhysicsWorld::Impl::Teleport(PhysicsBody& b) {
         // A teleport keeps the velocity.
         body.setCenterOfMassTransform(t);
         body.activate(true);
+        world.NoteAwake(&body);
         break;
     case BodyKind::Kinematic:
         // Bullet derives the kinematic velocity from the last step's transform to this one.
@@ -1022,6 +1056,7 @@ void PhysicsWorld::Impl::ApplySettings(PhysicsBody& b) {
         body.setFlags(b.gravity ? (f & ~BT_DISABLE_WORLD_GRAVITY) : (f | BT_DISABLE_WORLD_GRAVITY));
         body.setGravity(b.gravity ? ToBt(appliedGravity) : btVector3(0, 0, 0));
         body.activate(true);
+        world.NoteAwake(&body);
     }
     if (rb.freezeRotation != b.freezeRotation) {
         b.freezeRotation = rb.freezeRotation;
@@ -1080,6 +1115,7 @@ void PhysicsWorld::Impl::ApplyPendingForces(PhysicsBody& b, float dt) {
         body.setLinearVelocity(body.getLinearVelocity() + dv * body.getLinearFactor());
         body.setAngularVelocity(body.getAngularVelocity() + dw * body.getAngularFactor());
         body.activate(true);
+        b.world->NoteAwake(b);
     }
     p = {}; // a kinematic body ignores forces
 }
@@ -1210,7 +1246,7 @@ void PhysicsWorld::Impl::CollectSolids() {
                  events.end());
 }
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(*this, scene)) {
     impl_->world.setGravity(ToBt(gravity));
     impl_->appliedGravity = gravity;
 }
@@ -1231,6 +1267,7 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
             if (b->kind == BodyKind::Dynamic && b->gravity) {
                 b->body->setGravity(ToBt(gravity));
                 b->body->activate(true);
+                m.world.NoteAwake(b->body.get());
             }
     }
     // Bodies created, rebuilt and moved by code since the last step.
@@ -1334,6 +1371,10 @@ std::optional<float> PhysicsWorld::GroundBelow(Vec3 from, float maxDrop, const G
 
 void PhysicsWorld::NoteZeroVelocity(PhysicsBody& b) {
     impl_->world.NoteTouched(b.body.get());
+}
+
+void PhysicsWorld::NoteAwake(PhysicsBody& b) {
+    impl_->world.NoteAwake(b.body.get());
 }
 
 int PhysicsWorld::bodyCount() const {

@@ -52,6 +52,8 @@ class PhysicsWorld : public PhysicsBackend {
     friend class Rigidbody;
     /// Code set a velocity of the body to zero without waking it.
     void NoteZeroVelocity(PhysicsBody& b);
+    /// Code woke the body or gave it forces for the next step.
+    void NoteAwake(PhysicsBody& b);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -28,8 +28,11 @@ void Rigidbody::NotifyWorld() {
 }
 
 void Rigidbody::NoteZeroVelocity() {
-    GameObject* o = owner();
-    if (PhysicsWorld* w = o && o->scene() ? PhysicsOf(*o->scene()) : nullptr) w->NoteZeroVelocity(*body_);
+    body_->world->NoteZeroVelocity(*body_);
+}
+
+void Rigidbody::NoteAwake() {
+    if (DynamicBody(body_)) body_->world->NoteAwake(*body_);
 }
 
 Vec3 Rigidbody::velocity() const {
@@ -40,9 +43,10 @@ void Rigidbody::setVelocity(Vec3 v) {
     velocity_ = v;
     if (!DynamicBody(body_)) return;
     body_->body->setLinearVelocity(ToBt(v));
-    if (v != Vec3(0))
+    if (v != Vec3(0)) {
         body_->body->activate(true);
-    else
+        NoteAwake();
+    } else
         NoteZeroVelocity();
 }
 
@@ -54,9 +58,10 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
     angularVelocity_ = w;
     if (!DynamicBody(body_)) return;
     body_->body->setAngularVelocity(ToBt(w));
-    if (w != Vec3(0))
+    if (w != Vec3(0)) {
         body_->body->activate(true);
-    else
+        NoteAwake();
+    } else
         NoteZeroVelocity();
 }
 
@@ -91,6 +96,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode m) {
         break;
     }
     pending_.any = true;
+    NoteAwake();
 }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode m) {
@@ -109,6 +115,7 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode m) {
         break;
     }
     pending_.any = true;
+    NoteAwake();
 }
 
 void Rigidbody::AddExplosionForce(float force, Vec3 center, float radius, float upwardsModifier,

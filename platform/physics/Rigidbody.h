@@ -61,6 +61,8 @@ class Rigidbody : public ComponentT<Rigidbody, ComponentKind::Rigidbody> {
     void NotifyWorld();
     /// Tells the world that a velocity of the bound dynamic body was set to zero (it stays asleep).
     void NoteZeroVelocity();
+    /// Tells the world that the bound dynamic body woke or has forces pending.
+    void NoteAwake();
     /// Sums that the next step turns into velocity changes (see PhysicsWorld::ApplyPendingForces).
     struct Pending {
         Vec3 force{0}, impulse{0}, accel{0}, velChange{0};
