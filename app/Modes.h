@@ -42,6 +42,10 @@ int RunDemo(const CommonOptions& o);
 /// The window (and screenshot) mode: in `fendrix-window` it runs the window; in `fendrix` it
 /// starts `fendrix-window` beside it with the same arguments.
 int RunWindowMode(const CommonOptions& o, const WindowRun& w);
+/// In `fendrix`: when the command line can only mean the window (no command word, no call for
+/// help, a display), starts `fendrix-window` with it at once and does not return; otherwise, and
+/// always in `fendrix-window`, returns false.
+bool HandOffToWindow(int argc, char** argv);
 /// The command line as given, for handing it on to `fendrix-window`.
 extern int gArgc;
 extern char** gArgv;

@@ -27,6 +27,10 @@ std::uint64_t ClockSeed() {
 
 } // namespace
 
+bool HandOffToWindow(int, char**) {
+    return false; // this is the window
+}
+
 int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     if (o.quiet) fx::SetLogEcho(fx::LogEcho::None);
     fx::HostOptions ho;

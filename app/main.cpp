@@ -113,6 +113,8 @@ int UsageError(const CLI::App& app, const CLI::ParseError& e) {
 int main(int argc, char** argv) {
     app::gArgc = argc;
     app::gArgv = argv;
+    // The launcher starts the window's executable before it parses anything.
+    if (app::HandOffToWindow(argc, argv)) return 0;
     CLI::App app{"Fendrix: a casual 3D runner. With no command it opens the game window (or, with no "
                  "display, plays a short headless demo)."};
     app.set_help_all_flag("--help-all", "Every command's options");

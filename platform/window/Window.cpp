@@ -21,6 +21,7 @@
 #include "platform/window/SdlAudio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -81,6 +82,56 @@ double ThreadCpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
+
+// SDL opens the GL library when it makes the window, and with it (through GLX) the driver: on Mesa
+// one 25 MB library under every driver's name (swrast, iris, radeonsi, ...) linked with LLVM, some
+// 30 ms of loading and linking. A thread of this opens the same files first, while SDL
+// connects to the display (which opens no library: the dynamic loader serialises every dlopen and
+// dlsym of the process), so that SDL's and Mesa's own dlopen find them loaded. Where GL is not
+// Mesa's the driver file is not there, or GL does not use it: the handles are closed once the
+// window's context is made, and what GL did not open again goes with them.
+class GlDriverPreload {
+  public:
+    void Start() {
+        worker_ = std::thread([this] {
+            // What SDL's X11 video driver opens, with its flags, then Mesa's GLX library (as GLX
+            // opens it) and its driver, the way Mesa's loader opens that.
+            handles_.push_back(dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL));
+            void* mesa = dlopen("libGLX_mesa.so.0", RTLD_LAZY);
+            handles_.push_back(mesa);
+            const std::string driver = MesaDriverPath(mesa);
+            if (!driver.empty()) handles_.push_back(dlopen(driver.c_str(), RTLD_NOW | RTLD_GLOBAL));
+        });
+    }
+    void Wait() {
+        if (worker_.joinable()) worker_.join();
+    }
+    void Release() {
+        Wait();
+        for (void* h : handles_)
+            if (h) dlclose(h);
+        handles_.clear();
+    }
+    ~GlDriverPreload() { Release(); }
+
+  private:
+    // Mesa's drivers sit in LIBGL_DRIVERS_PATH's first folder when it is set, else in dri/ beside
+    // Mesa's own libraries; "" when there is none.
+    static std::string MesaDriverPath(void* mesaLibrary) {
+        std::string dir;
+        char origin[4096] = {};
+        if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env) {
+            dir = env;
+            dir = dir.substr(0, dir.find(':'));
+        } else if (mesaLibrary && dlinfo(mesaLibrary, RTLD_DI_ORIGIN, origin) == 0) {
+            dir = std::string(origin) + "/dri";
+        }
+        const std::string path = dir + "/swrast_dri.so";
+        return !dir.empty() && access(path.c_str(), R_OK) == 0 ? path : std::string();
+    }
+    std::thread worker_;
+    std::vector<void*> handles_;
+};
 
 // Keyboard and gamepad steering drag the finger sideways at this many screen widths a second (a
 // quarter of the track's width in about 0.2 s, gentle enough for the balance beam).
@@ -175,9 +226,13 @@ struct WindowRun {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     bool imgui = false, imguiSdl = false, imguiGl = false;
+    bool events = false, gamepads = false; // SDL's subsystems this window started
     std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
     std::unique_ptr<GlReadback> readback;
     UiPainter painter;
+    // The UI's letters and their rims, built on a thread of their own (fontBuild) while the window
+    // opens; the ImGui context draws with this atlas but does not own it.
+    std::unique_ptr<ImFontAtlas> fontAtlas;
     SdlAudio audio;
     Script script;
     ScriptRecorder recorder;
@@ -204,18 +259,23 @@ struct WindowRun {
     FrameStats stats;
     double bootCpuMs = 0; // processor time of the game's boot (on its own thread)
     int lastUiDrawCalls = 0; // ImGui's calls of the previous frame (this frame's are not built yet)
+    GlDriverPreload glPreload;
+    std::thread fontBuild; // last: joined before anything it fills goes
 
     WindowRun(Host& h, const WindowOptions& o) : host(h), opts(o), screenshot(!o.screenshotPath.empty()) {}
     ~WindowRun() {
+        if (fontBuild.joinable()) fontBuild.join();
+        glPreload.Wait();
         if (host.platform().audio == &audio) host.platform().audio = nullptr;
         host.scene().input().SetObserver(nullptr);
         host.ads().SetResolveObserver(nullptr);
         if (pad) SDL_GameControllerClose(pad);
         if (virtualPad) SDL_JoystickClose(virtualPad);
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
         if (imguiSdl) ImGui_ImplSDL2_Shutdown();
         if (imgui) ImGui::DestroyContext();
+        fontAtlas.reset(); // after the context that drew with it
         if (host.platform().readback == readback.get()) host.platform().readback = nullptr;
         readback.reset();
         renderer.reset(); // its GL objects, while the context is still current
@@ -223,9 +283,12 @@ struct WindowRun {
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
+    void StartFonts();
     bool Open(std::string& error);
+    void StartGamepads();
     void StartAudio();
     Viewport CurrentViewport(Vec2& pointScale) const;
     void HandleEvents(const Viewport& vp, Vec2 pointScale);
@@ -251,7 +314,28 @@ int ImGuiDrawCalls() {
     return n;
 }
 
+// The font atlas is CPU work (stb_truetype's letters, the rims grown round them, the RGBA copy
+// ImGui's GL backend uploads): it is made beside the window's opening, which it never touches.
+void WindowRun::StartFonts() {
+    fontAtlas = std::make_unique<ImFontAtlas>();
+    fontBuild = std::thread([this] {
+        painter.LoadFonts(*fontAtlas, opts.fontPath);
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        fontAtlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+    });
+}
+
 bool WindowRun::Open(std::string& error) {
+    if (!fontAtlas) StartFonts();
+    // SDL's start opens the D-Bus library and looks up its functions: done first, before the GL
+    // driver's files are opened beside the display's connection.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL's events: ") + SDL_GetError();
+        return false;
+    }
+    events = true;
+    glPreload.Start();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
@@ -262,6 +346,7 @@ bool WindowRun::Open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8); // the holes in the track's floor
+    glPreload.Wait();
     window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
@@ -275,19 +360,17 @@ bool WindowRun::Open(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window, gl);
+    glPreload.Release();
     // Fails on Xvfb (no vsync there); frames are then paced by the loop itself.
     if (!screenshot) SDL_GL_SetSwapInterval(1);
-    // Gamepads are optional: without the subsystem the keyboard and mouse still play.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        LogWarning(std::string("window: no gamepad support: ") + SDL_GetError());
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    if (fontBuild.joinable()) fontBuild.join();
+    ImGui::CreateContext(fontAtlas.get());
     imgui = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // no imgui.ini next to the player's files
     io.LogFilename = nullptr;
-    painter.LoadFonts(opts.fontPath);
     ImGui::StyleColorsDark();
     imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, gl);
     imguiGl = ImGui_ImplOpenGL3_Init(kImGuiGlslVersion);
@@ -299,6 +382,15 @@ bool WindowRun::Open(std::string& error) {
     if (!renderer->Init(error)) return false;
     readback = std::make_unique<GlReadback>(*renderer);
     return true;
+}
+
+// Gamepads are optional: without the subsystem the keyboard and mouse still play.
+void WindowRun::StartGamepads() {
+    if (gamepads) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        gamepads = true;
+    else
+        LogWarning(std::string("window: no gamepad support: ") + SDL_GetError());
 }
 
 void WindowRun::StartAudio() {
@@ -602,6 +694,7 @@ int WindowRun::Run() {
                      [](const PadStep& a, const PadStep& b) { return a.frame < b.frame; });
     // The game boots while the window, the GL context, the shaders and the font atlas are made:
     // neither touches the other until both are done.
+    StartFonts();
     std::string bootError;
     bool booted = true;
     std::thread booting;
@@ -621,7 +714,10 @@ int WindowRun::Run() {
         return 1;
     }
     host.platform().readback = readback.get(); // after the boot: its thread owns the host until then
-    if (!opts.virtualPadPath.empty()) AttachVirtualPad();
+    if (!opts.virtualPadPath.empty()) {
+        StartGamepads();
+        AttachVirtualPad();
+    }
     if (!opts.recordPath.empty()) {
         if (!recorder.Open(opts.recordPath, opts.seed, opts.recordPrefsCopy, error)) {
             LogWarning("window: " + error);
@@ -732,6 +828,8 @@ int WindowRun::Run() {
             presented = true;
             // The font atlas lives in a GL texture now; its CPU copy (megabytes) is not needed again.
             ImGui::GetIO().Fonts->ClearTexData();
+            // Gamepads plugged in now or later announce themselves from the next frame's events.
+            StartGamepads();
             // Processor times are what a loaded machine cannot stretch: of this thread (window, GL,
             // fonts, the first frame) and of the game's boot beside it.
             std::fprintf(stderr,

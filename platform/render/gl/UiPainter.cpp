@@ -76,8 +76,11 @@ std::vector<std::string_view> WrapLines(ImFont* font, float px, std::string_view
 } // namespace
 
 void UiPainter::LoadFonts(const std::string& fontPath) {
+    LoadFonts(*ImGui::GetIO().Fonts, fontPath);
+}
+
+void UiPainter::LoadFonts(ImFontAtlas& atlas, const std::string& fontPath) {
     const std::string path = !fontPath.empty() && FileExists(fontPath) ? fontPath : std::string(kFontPath);
-    ImGuiIO& io = ImGui::GetIO();
     // Latin-1, the Turkish letters (Ğğ İı Şş), dashes, the ellipsis and arrows: a small atlas.
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x011E, 0x011F, 0x0130, 0x0131, 0x015E, 0x015F,
                                      0x2013, 0x2014, 0x2026, 0x2026, 0x2190, 0x2193, 0};
@@ -90,23 +93,22 @@ void UiPainter::LoadFonts(const std::string& fontPath) {
             ImFontConfig cfg;
             cfg.OversampleH = 1; // the big sizes are sharp enough; keeps the atlas small
             cfg.OversampleV = 1;
-            ImFont* f = io.Fonts->AddFontFromFileTTF(path.c_str(), s, &cfg, ranges);
+            ImFont* f = atlas.AddFontFromFileTTF(path.c_str(), s, &cfg, ranges);
             if (!f) continue;
             fonts_.push_back(f);
-            rims_.push_back(io.Fonts->AddFontFromFileTTF(path.c_str(), s, &cfg, spaceOnly));
+            rims_.push_back(atlas.AddFontFromFileTTF(path.c_str(), s, &cfg, spaceOnly));
         }
     }
     if (fonts_.empty()) {
         LogWarning("ui: no font at " + path + ", drawing texts with the built-in font");
-        fonts_.push_back(io.Fonts->AddFontDefault());
+        fonts_.push_back(atlas.AddFontDefault());
     }
     if (rims_.size() != fonts_.size() || std::find(rims_.begin(), rims_.end(), nullptr) != rims_.end() ||
-        !MakeRims())
+        !MakeRims(atlas))
         rims_.clear();
 }
 
-bool UiPainter::MakeRims() {
-    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+bool UiPainter::MakeRims(ImFontAtlas& atlas) {
     // A first build gives every letter's picture and place; then each rim font gets a letter of
     // its own, grown by the rim on every side and by the drop shadow below, and the second build
     // makes room for them.

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct ImFont;
+struct ImFontAtlas;
 struct ImDrawList;
 struct ImVec2;
 
@@ -31,6 +32,10 @@ class UiPainter {
     /// `fontPath` when that file is there (an installed game's own copy), else the system's
     /// DejaVu; falls back to ImGui's own font with a warning when neither TTF file is there.
     void LoadFonts(const std::string& fontPath = "");
+    /// The same into `atlas`, which no ImGui context need own yet: it is CPU work only (the
+    /// letters, their rims and the atlas's pixels), so it may run on a thread of its own while
+    /// nothing else touches this painter; the context that draws with it is made on `atlas`.
+    void LoadFonts(ImFontAtlas& atlas, const std::string& fontPath);
     /// Draws every active element of the scene into `list`; `origin` is the top left of the game's
     /// viewport in window pixels. `viewProj` (the scene's camera of this frame) places the elements
     /// hung under a scene object rather than a canvas: they are drawn at that object's point on the
@@ -64,7 +69,7 @@ class UiPainter {
     void DropUnused();
 
     /// Builds the font atlas with rims_'s letters: each letter of fonts_ grown by its rim.
-    bool MakeRims();
+    bool MakeRims(ImFontAtlas& atlas);
 
     std::vector<ImFont*> fonts_; // ascending sizes
     std::vector<ImFont*> rims_;  // fonts_'s rim fonts, or none
