@@ -826,7 +826,7 @@ struct PhysicsWorld::Impl {
     Vec3 appliedGravity{0, -9.81f, 0};
 
     // Contact state of the previous step, sorted by key; scratch lists reused every step.
-    std::vector<SolidPair> solidPrev, solidNow, solidFresh;
+    std::vector<SolidPair> solidPrev, solidNow, solidFresh, solidOld;
     std::vector<PendingEvent> events;
 
     void Flush();
@@ -1185,9 +1185,17 @@ void PhysicsWorld::Impl::CollectTriggers() {
 // ground, and only the manifolds of the unsettled bodies are read.
 void PhysicsWorld::Impl::CollectSolids() {
     solidFresh.clear();
+    // The pairs of the unsettled bodies at the last pass (sorted by key, as solidPrev is): every
+    // pair read below has an unsettled body.
+    solidOld.clear();
+    const bool anyOld = std::any_of(unsettled.begin(), unsettled.end(),
+                                    [](const PhysicsBody* u) { return u->solidPairs > 0; });
+    if (anyOld)
+        for (const SolidPair& p : solidPrev)
+            if (p.a->unsettledNow || p.b->unsettledNow) solidOld.push_back(p);
     const std::size_t firstSolid = events.size();
     auto inPrev = [this](const PairKey& key) {
-        return std::binary_search(solidPrev.begin(), solidPrev.end(), key,
+        return std::binary_search(solidOld.begin(), solidOld.end(), key,
                                   [](const auto& x, const auto& y) { return KeyOfPair(x) < KeyOfPair(y); });
     };
     // A manifold of two unsettled bodies is read twice, with the same answer (dropped below).
@@ -1220,8 +1228,13 @@ void PhysicsWorld::Impl::CollectSolids() {
                                  [](const SolidPair& x, const SolidPair& y) { return x.key == y.key; }),
                      solidFresh.end());
     // The pairs of the unsettled bodies are the ones just read; the others are kept as they were.
-    if (std::any_of(unsettled.begin(), unsettled.end(),
-                    [](const PhysicsBody* u) { return u->solidPairs > 0; }))
+    // Most steps find the same pairs again, and the list stays as it is.
+    auto same = [](const SolidPair& x, const SolidPair& y) {
+        return x.key == y.key && x.a == y.a && x.b == y.b;
+    };
+    if (std::equal(solidOld.begin(), solidOld.end(), solidFresh.begin(), solidFresh.end(), same))
+        solidFresh.clear();
+    else if (anyOld)
         std::erase_if(solidPrev, [](const SolidPair& p) {
             if (!p.a->unsettledNow && !p.b->unsettledNow) return false;
             --p.a->solidPairs;
