@@ -304,7 +304,7 @@ void MyCharacterController::Bomb() {
             Destroy(o, 4.0f);
         } else if (o->CompareTag("DestroyChild")) {
             // Copy the list: nothing is removed before the end of the frame, but stay safe.
-            const std::vector<fx::GameObject*> kids = o->children();
+            const fx::ObjectList kids = o->children();
             for (fx::GameObject* k : kids) {
                 if (k->CompareTag("castleBlocks")) {
                     Loosen(*k, 4.0f, *this);

@@ -52,7 +52,7 @@ constexpr float kPowerPhaseDistance = 30.5f;
 constexpr float kPowerPhaseTimeScale = 0.25f;
 constexpr float kPowerPerTap = 0.1f;
 
-fx::Vec3 Bezier(const std::vector<fx::Vec3>& p, float t) {
+fx::Vec3 Bezier(const fx::Vec3List& p, float t) {
     return fx::Lerp(fx::Lerp(p[0], p[1], t), fx::Lerp(p[1], p[2], t), t);
 }
 

@@ -28,8 +28,8 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
     fx::Obj powerFill; // UI image; its fill amount is the charged power
     fx::Obj egletSpawn, eglet1, eglet2, crown, cannon, mainMusicLoop;
     fx::Material* eggMaterial = nullptr;
-    std::vector<fx::Vec3> point{3, fx::Vec3(0)};          // final flight curve
-    std::vector<fx::Vec3> shortJumpPoint{3, fx::Vec3(0)}; // short jump curve
+    fx::Vec3List point{3, fx::Vec3(0)};          // final flight curve
+    fx::Vec3List shortJumpPoint{3, fx::Vec3(0)}; // short jump curve
 
     // --- set by the castle placement ---
     fx::Obj castle, toExplodePos, cagePos;

@@ -12,7 +12,7 @@ class BombController : public fx::BehaviourT<BombController> {
 
     fx::Obj explode;                             // explosion template placed on arrival
     fx::Vec3 target{0};                          // aim point, set by the thrower before the first frame
-    std::vector<fx::Vec3> point{3, fx::Vec3(0)}; // arc: start, raised midpoint, end
+    fx::Vec3List point{3, fx::Vec3(0)}; // arc: start, raised midpoint, end
     fx::Obj targetGO;                            // the enemy whose mark is cleared on arrival
     bool toWall = false;                         // no arc and no arrival: only a wall ends it
 

@@ -40,7 +40,7 @@ class ObjCollector : public fx::FieldVisitor {
         for (auto& o : v)
             Add(o.get());
     }
-    void Field(const char*, std::vector<fx::Vec3>&) override {}
+    void Field(const char*, fx::Vec3List&) override {}
     void FieldRef(const char*, fx::RefBase& r, const char*) override { Add(r.object().get()); }
     void FieldRefList(const char*, fx::RefListAccess list) override {
         for (std::size_t i = 0; i < list.size(); ++i)

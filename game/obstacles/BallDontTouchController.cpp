@@ -12,7 +12,7 @@ constexpr float kRemoveSeconds = 3.0f; // a kicked ball's time before it goes
 
 void BallDontTouchController::OnTriggerEnter(fx::GameObject& other) {
     if (!other.CompareTag("Player")) return;
-    const std::vector<fx::GameObject*> balls = go().children(); // removal is deferred; a copy anyway
+    const fx::ObjectList balls = go().children(); // removal is deferred; a copy anyway
     for (fx::GameObject* ball : balls) {
         if (auto* b = ball->GetBehaviour<BallTouchedController>())
             b->Broke();

@@ -21,7 +21,7 @@ void VibratorManager::Play(HapticKind kind, const char* presetName) {
         return;
     }
     platform->haptics->Play(kind);
-    ++scene->counters().haptics[presetName];
+    fx::Bump(scene->counters().haptics, presetName);
 }
 
 void VibratorManager::MenuUI::PlayButtonVibration() {

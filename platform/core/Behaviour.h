@@ -18,6 +18,7 @@ class Input;
 
 class Behaviour {
   public:
+    FX_POOLED_NEW
     virtual ~Behaviour() = default;
 
     virtual void Awake() {}

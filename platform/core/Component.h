@@ -2,6 +2,8 @@
 // Engine components: the fixed set of data parts a scene object may carry besides its behaviours
 // (rigid body, collider, mesh, UI element, animator, audio source, cloth, camera, light).
 // Core knows them only through this base; each room of platform/ defines its own.
+#include "platform/core/Pool.h"
+
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,7 @@ enum class ComponentKind : int { Rigidbody, Collider, Mesh, UI, Animator, Audio,
 
 class Component {
   public:
+    FX_POOLED_NEW
     virtual ~Component() = default;
     /// A copy for Instantiate, not yet bound to any object or backend.
     virtual std::unique_ptr<Component> Clone() const = 0;

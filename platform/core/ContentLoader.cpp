@@ -706,7 +706,7 @@ struct ContentLoader::Impl {
                     v.push_back(Ref(e));
             });
         }
-        void Field(const char* n, std::vector<Vec3>& v) override {
+        void Field(const char* n, Vec3List& v) override {
             Get(n, [&](const json& j) {
                 List(j);
                 v.clear();

@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/Pool.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace fx {
 
 class Scene;
 class Behaviour;
+
+/// An object's children and behaviours, in pooled storage (see Pool.h).
+using ObjectList = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+using BehaviourList = std::vector<std::unique_ptr<Behaviour>, PoolAllocator<std::unique_ptr<Behaviour>>>;
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
   public:
@@ -49,7 +54,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     int childCount() const { return static_cast<int>(children_.size()); }
     /// The child at `i`, or nullptr when there is none.
     GameObject* child(int i) const;
-    const std::vector<GameObject*>& children() const { return children_; }
+    const ObjectList& children() const { return children_; }
     /// Re-parents, keeping the world transform when `keepWorld` is set (else the local one).
     void SetParent(GameObject* parent, bool keepWorld = true);
     void SetSiblingIndex(int index);
@@ -115,7 +120,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     /// Adds a behaviour; in the scene it is awoken at once when the object is active.
     template <class T> T& AddBehaviour() { return static_cast<T&>(AttachBehaviour(std::make_unique<T>())); }
     Behaviour& AttachBehaviour(std::unique_ptr<Behaviour> b);
-    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    const BehaviourList& behaviours() const { return behaviours_; }
 
   private:
     friend class Scene;
@@ -133,7 +138,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    ObjectList children_;
     Vec3 localPos_{0};
     Quat localRot_ = Identity();
     Vec3 localScale_{1};
@@ -142,7 +147,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     mutable bool worldDirty_ = true;
     std::uint32_t transformVersion_ = 0;
     std::array<std::unique_ptr<Component>, int(ComponentKind::Count)> components_;
-    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    BehaviourList behaviours_;
 };
 
 } // namespace fx

@@ -4,7 +4,6 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
-#include <deque>
 #include <mutex>
 
 namespace fx {
@@ -12,7 +11,11 @@ namespace fx {
 namespace {
 constexpr std::size_t kKeep = 200;
 std::mutex gMutex;
-std::deque<std::string> gLines;
+// The last kKeep lines in a ring of strings whose buffers are reserved at the first line: a line
+// of up to kLineReserve characters logged in a running level (a haptic) is copied, not allocated.
+std::string gRing[kKeep];
+std::size_t gFirst = 0, gCount = 0;
+constexpr std::size_t kLineReserve = 96;
 std::atomic<LogEcho> gEcho{LogEcho::All};
 
 // Standard error, so that a dump written to standard output stays clean.
@@ -27,8 +30,19 @@ spdlog::logger& Logger() {
 
 void Keep(const std::string& line) {
     std::lock_guard<std::mutex> lock(gMutex);
-    gLines.push_back(line);
-    if (gLines.size() > kKeep) gLines.pop_front();
+    static const bool reserved = [] {
+        for (std::string& l : gRing) l.reserve(kLineReserve);
+        return true;
+    }();
+    (void)reserved;
+    std::string* slot;
+    if (gCount < kKeep) {
+        slot = &gRing[(gFirst + gCount++) % kKeep];
+    } else {
+        slot = &gRing[gFirst];
+        gFirst = (gFirst + 1) % kKeep;
+    }
+    slot->assign(line);
 }
 } // namespace
 
@@ -49,12 +63,15 @@ void LogError(const std::string& line) {
 
 std::vector<std::string> RecentLog() {
     std::lock_guard<std::mutex> lock(gMutex);
-    return {gLines.begin(), gLines.end()};
+    std::vector<std::string> out;
+    out.reserve(gCount);
+    for (std::size_t i = 0; i < gCount; ++i) out.push_back(gRing[(gFirst + i) % kKeep]);
+    return out;
 }
 
 void ClearRecentLog() {
     std::lock_guard<std::mutex> lock(gMutex);
-    gLines.clear();
+    gFirst = gCount = 0;
 }
 
 void SetLogEcho(LogEcho echo) {

@@ -5,15 +5,21 @@
 // inside a copied hierarchy are remapped to the copy) and the simulator's state dump.
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/Pool.h"
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fx {
 
 class Material;
 enum class Ease : int;
+
+/// A list of points a behaviour carries (an arc, a curve), in pooled storage: copied with its
+/// behaviour each time an object is placed.
+using Vec3List = std::vector<Vec3, PoolAllocator<Vec3>>;
 
 /// Access to a list of behaviour handles without knowing their type.
 struct RefListAccess {
@@ -38,7 +44,7 @@ class FieldVisitor {
     virtual void Field(const char* name, Obj& v) = 0;
     virtual void Field(const char* name, Material*& v) = 0;
     virtual void Field(const char* name, std::vector<Obj>& v) = 0;
-    virtual void Field(const char* name, std::vector<Vec3>& v) = 0;
+    virtual void Field(const char* name, Vec3List& v) = 0;
     /// A typed behaviour handle; `typeName` is the behaviour's registered name.
     virtual void FieldRef(const char* name, RefBase& v, const char* typeName) = 0;
     virtual void FieldRefList(const char* name, RefListAccess list) = 0;
@@ -68,7 +74,7 @@ class ReflectAdapter {
                                             [&list](std::size_t n) { list.resize(n); }, TypeNameOf<T>()});
     }
     template <class E, std::size_t N> void operator()(const char* name, E (&arr)[N]) {
-        std::vector<E> tmp(arr, arr + N);
+        std::conditional_t<std::is_same_v<E, Vec3>, Vec3List, std::vector<E>> tmp(arr, arr + N);
         (*this)(name, tmp);
         for (std::size_t i = 0; i < N && i < tmp.size(); ++i) arr[i] = tmp[i];
     }

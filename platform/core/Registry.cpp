@@ -3,6 +3,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Log.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace fx {
@@ -33,9 +34,18 @@ std::unique_ptr<Behaviour> Registry::Create(const std::string& type) const {
     return it == factories_.end() ? nullptr : it->second();
 }
 
-const Registry::Method* Registry::FindMethod(const std::string& name) const {
+const Registry::Method* Registry::FindMethod(std::string_view name) const {
     auto it = methods_.find(name);
     return it == methods_.end() ? nullptr : &it->second;
+}
+
+const Registry::Method* Registry::FindMethod(std::string_view type, std::string_view method) const {
+    char buf[128];
+    if (type.size() + 1 + method.size() > sizeof buf) return FindMethod(std::string(type) + "." + std::string(method));
+    std::memcpy(buf, type.data(), type.size());
+    buf[type.size()] = '.';
+    std::memcpy(buf + type.size() + 1, method.data(), method.size());
+    return FindMethod(std::string_view(buf, type.size() + 1 + method.size()));
 }
 
 bool CallMethod(GameObject& target, const std::string& typeDotMethod, const std::string& arg) {

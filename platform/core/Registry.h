@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace fx {
 
@@ -32,13 +33,15 @@ class Registry {
     /// A new behaviour of the registered type, or nullptr.
     std::unique_ptr<Behaviour> Create(const std::string& type) const;
     bool HasBehaviour(const std::string& type) const { return factories_.count(type) != 0; }
-    const Method* FindMethod(const std::string& typeDotMethod) const;
+    const Method* FindMethod(std::string_view typeDotMethod) const;
+    /// The same for "type.method" given in two parts (no string is built for the lookup).
+    const Method* FindMethod(std::string_view type, std::string_view method) const;
     bool KnowsTag(const std::string& tag) const { return tags_.count(tag) != 0; }
     const std::set<std::string>& tags() const { return tags_; }
 
   private:
     std::map<std::string, Factory> factories_;
-    std::map<std::string, Method> methods_;
+    std::map<std::string, Method, std::less<>> methods_;
     std::set<std::string> tags_{"Untagged", "MainCamera"};
 };
 

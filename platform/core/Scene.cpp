@@ -24,7 +24,22 @@ SequenceClock*& SequenceClock::Current() {
     return c;
 }
 
-Scene::Scene() { MakeCurrent(); }
+Scene::Scene() {
+    MakeCurrent();
+    // Room for what a busy frame queues (destroys, tweens, sounds of placed copies), so that the
+    // first busy frame of a run does not grow these lists.
+    constexpr std::size_t kRoom = 64;
+    destroyNow_.reserve(kRoom);
+    destroyLater_.reserve(kRoom);
+    destroyBatch_.reserve(kRoom);
+    tweens_.reserve(kRoom);
+    tweenCompletions_.reserve(kRoom);
+    pendingPlayOnAwake_.reserve(kRoom);
+    dueScratch_.reserve(kRoom);
+    pendingStart_.reserve(kRoom);
+    startBatch_.reserve(kRoom);
+    startKeep_.reserve(kRoom);
+}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -58,7 +73,8 @@ void Scene::MakeCurrent() {
 // Objects
 
 GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool inScene) {
-    auto o = std::make_shared<GameObject>(this, name);
+    // The object and its handles' count in one pooled block.
+    auto o = std::allocate_shared<GameObject>(PoolAllocator<GameObject>(), this, name);
     o->id_ = nextId_++;
     GameObject* raw = o.get();
     if (inScene)
@@ -87,8 +103,11 @@ GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
 
 void Scene::EnterScene(GameObject* root) {
     // Mark the subtree as in the scene, index tags, register behaviours in creation order.
-    std::vector<GameObject*> stack{root};
-    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack = std::move(walkScratch_);
+    std::vector<GameObject*> order = std::move(orderScratch_);
+    stack.clear();
+    order.clear();
+    stack.push_back(root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -104,6 +123,8 @@ void Scene::EnterScene(GameObject* root) {
     for (GameObject* o : order)
         if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
             physics_->OnObjectChanged(*o);
+    walkScratch_ = std::move(stack);
+    orderScratch_ = std::move(order);
     AwakeTree(root);
 }
 
@@ -154,11 +175,15 @@ void Scene::OnActivated(GameObject& o) {
 }
 
 void Scene::PlayPendingOnAwake(std::size_t from) {
-    std::vector<Obj> due(pendingPlayOnAwake_.begin() + static_cast<std::ptrdiff_t>(from), pendingPlayOnAwake_.end());
+    if (pendingPlayOnAwake_.size() <= from) return;
+    std::vector<Obj> due = std::move(dueScratch_);
+    due.assign(pendingPlayOnAwake_.begin() + static_cast<std::ptrdiff_t>(from), pendingPlayOnAwake_.end());
     pendingPlayOnAwake_.resize(from);
     for (const Obj& h : due)
         if (GameObject* o = h.get(); o && o->activeInHierarchy_)
             if (auto* a = o->Get<AudioSource>(); a && a->playOnAwake) a->Play();
+    due.clear();
+    dueScratch_ = std::move(due);
 }
 
 void Scene::OnTagChanged(GameObject& o, const std::string& oldTag) {
@@ -185,20 +210,46 @@ void Scene::OnBehaviourAdded(GameObject& o, Behaviour& b) {
     }
 }
 
-GameObject* Scene::CloneTree(GameObject* src, GameObject* parent, std::unordered_map<GameObject*, GameObject*>& map,
-                             std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene) {
+void Scene::CloneMap::Clear() {
+    objects.clear();
+    objectsBySource.clear();
+    behaviours.clear();
+    behavioursBySource.clear();
+}
+
+void Scene::CloneMap::Seal() {
+    objectsBySource.assign(objects.begin(), objects.end());
+    behavioursBySource.assign(behaviours.begin(), behaviours.end());
+    std::sort(objectsBySource.begin(), objectsBySource.end());
+    std::sort(behavioursBySource.begin(), behavioursBySource.end());
+}
+
+namespace {
+template <class P, class K> auto FindPair(const std::vector<P>& sorted, K* key) -> decltype(sorted[0].second) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), key, [](const P& p, K* k) { return p.first < k; });
+    return it != sorted.end() && it->first == key ? it->second : nullptr;
+}
+} // namespace
+
+GameObject* Scene::CloneMap::Find(GameObject* src) const {
+    return FindPair(objectsBySource, src);
+}
+Behaviour* Scene::CloneMap::Find(Behaviour* src) const {
+    return FindPair(behavioursBySource, src);
+}
+
+GameObject* Scene::CloneTree(GameObject* src, GameObject* parent, CloneMap& map, bool inScene) {
     GameObject* c = NewObject(src->name_, nullptr, inScene);
     if (parent) {
         c->parent_ = parent;
         parent->children_.push_back(c);
     }
-    FillClone(src, c, map, bmap, inScene);
+    FillClone(src, c, map, inScene);
     return c;
 }
 
-void Scene::FillClone(GameObject* src, GameObject* c, std::unordered_map<GameObject*, GameObject*>& map,
-                      std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene) {
-    map[src] = c;
+void Scene::FillClone(GameObject* src, GameObject* c, CloneMap& map, bool inScene) {
+    map.objects.emplace_back(src, c);
     c->tag_ = src->tag_;
     c->activeSelf_ = src->activeSelf_;
     c->localPos_ = src->localPos_;
@@ -213,14 +264,18 @@ void Scene::FillClone(GameObject* src, GameObject* c, std::unordered_map<GameObj
     for (auto& b : src->behaviours_) {
         auto nb = b->Clone();
         nb->go_ = c;
-        bmap[b.get()] = nb.get();
+        map.behaviours.emplace_back(b.get(), nb.get());
         c->behaviours_.push_back(std::move(nb));
     }
-    for (GameObject* ch : src->children_) CloneTree(ch, c, map, bmap, inScene);
+    c->behaviours_.reserve(src->behaviours_.size());
+    c->children_.reserve(src->children_.size());
+    for (GameObject* ch : src->children_) CloneTree(ch, c, map, inScene);
 }
 
 void Scene::RegisterSubtree(GameObject* root) {
-    std::vector<GameObject*> stack{root};
+    std::vector<GameObject*> stack = std::move(walkScratch_);
+    stack.clear();
+    stack.push_back(root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -229,12 +284,12 @@ void Scene::RegisterSubtree(GameObject* root) {
         for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
+    walkScratch_ = std::move(stack);
 }
 
 void Scene::CopyInto(GameObject* templ, GameObject* target) {
     assert(target->behaviours_.empty() && target->children_.empty());
-    std::unordered_map<GameObject*, GameObject*> map;
-    std::unordered_map<Behaviour*, Behaviour*> bmap;
+    CloneMap map;
     const bool inScene = target->inScene_;
     std::string oldTag = target->tag_;
     if (inScene) {
@@ -242,8 +297,8 @@ void Scene::CopyInto(GameObject* templ, GameObject* target) {
         tl.erase(std::remove(tl.begin(), tl.end(), target), tl.end());
         target->inScene_ = false; // re-registered below with its new tag and behaviours
     }
-    FillClone(templ, target, map, bmap, inScene);
-    RemapCopy(map, bmap);
+    FillClone(templ, target, map, inScene);
+    RemapCopy(map);
     if (inScene) {
         RegisterSubtree(target);
         // Keep tag lists in creation order (the target is older than its new children).
@@ -260,8 +315,7 @@ namespace {
 // Points handles that referred inside the source hierarchy at the copy.
 class Remapper : public FieldVisitor {
   public:
-    Remapper(std::unordered_map<GameObject*, GameObject*>& m, std::unordered_map<Behaviour*, Behaviour*>& b)
-        : map_(m), bmap_(b) {}
+    explicit Remapper(const Scene::CloneMap& m) : map_(m) {}
     void Field(const char*, bool&) override {}
     void Field(const char*, int&) override {}
     void Field(const char*, float&) override {}
@@ -271,7 +325,7 @@ class Remapper : public FieldVisitor {
     void Field(const char*, Color&) override {}
     void Field(const char*, Ease&) override {}
     void Field(const char*, Material*&) override {}
-    void Field(const char*, std::vector<Vec3>&) override {}
+    void Field(const char*, Vec3List&) override {}
     void Field(const char*, Obj& v) override { Remap(v); }
     void Field(const char*, std::vector<Obj>& v) override {
         for (auto& o : v) Remap(o);
@@ -283,15 +337,12 @@ class Remapper : public FieldVisitor {
 
   private:
     void Remap(Obj& o) {
-        auto it = map_.find(o.get());
-        if (it != map_.end()) o = it->second->handle();
+        if (GameObject* c = map_.Find(o.get())) o = c->handle();
     }
     void RemapRef(RefBase& r) {
-        auto it = bmap_.find(r.getBase());
-        if (it != bmap_.end()) r = RefBase(it->second);
+        if (Behaviour* c = map_.Find(r.getBase())) r = RefBase(c);
     }
-    std::unordered_map<GameObject*, GameObject*>& map_;
-    std::unordered_map<Behaviour*, Behaviour*>& bmap_;
+    const Scene::CloneMap& map_;
 };
 } // namespace
 
@@ -315,14 +366,11 @@ GameObject* Scene::Instantiate(GameObject* templ, GameObject* parent) {
     return c;
 }
 
-void Scene::RemapCopy(std::unordered_map<GameObject*, GameObject*>& map,
-                      std::unordered_map<Behaviour*, Behaviour*>& bmap) {
-    Remapper rm(map, bmap);
-    auto mapObj = [&map](GameObject* o) -> GameObject* {
-        auto it = map.find(o);
-        return it == map.end() ? nullptr : it->second;
-    };
-    for (auto& [src, dst] : map) {
+void Scene::RemapCopy(CloneMap& map) {
+    map.Seal();
+    Remapper rm(map);
+    auto mapObj = [&map](GameObject* o) -> GameObject* { return map.Find(o); };
+    for (auto& [src, dst] : map.objects) {
         for (auto& b : dst->behaviours_) b->VisitFields(rm);
         for (auto& c : dst->components_)
             if (c) c->RemapHandles(mapObj);
@@ -330,10 +378,11 @@ void Scene::RemapCopy(std::unordered_map<GameObject*, GameObject*>& map,
 }
 
 GameObject* Scene::CopyAsTemplate(GameObject* templ, GameObject* parent) {
-    std::unordered_map<GameObject*, GameObject*> map;
-    std::unordered_map<Behaviour*, Behaviour*> bmap;
-    GameObject* c = CloneTree(templ, parent, map, bmap, false);
-    RemapCopy(map, bmap);
+    CloneMap map = std::move(cloneScratch_);
+    map.Clear();
+    GameObject* c = CloneTree(templ, parent, map, false);
+    RemapCopy(map);
+    cloneScratch_ = std::move(map);
     return c;
 }
 
@@ -353,10 +402,11 @@ GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {
         LogWarning("Instantiate: no template");
         return nullptr;
     }
-    std::unordered_map<GameObject*, GameObject*> map;
-    std::unordered_map<Behaviour*, Behaviour*> bmap;
-    GameObject* c = CloneTree(templ, nullptr, map, bmap);
-    RemapCopy(map, bmap);
+    CloneMap map = std::move(cloneScratch_);
+    map.Clear();
+    GameObject* c = CloneTree(templ, nullptr, map);
+    RemapCopy(map);
+    cloneScratch_ = std::move(map);
     // Into the scene without waking: the caller places the copy first, so Awake sees its place.
     RegisterSubtree(c);
     if (parent) {
@@ -494,10 +544,12 @@ template <class F> void Scene::ForEachBehaviour(F&& f) {
 void Scene::RunPendingStarts() {
     // Starting may create objects that need starting too; loop until none is left that can start.
     std::size_t guard = 0;
+    std::vector<Behaviour*> batch = std::move(startBatch_);
+    std::vector<Behaviour*> keep = std::move(startKeep_);
     while (!pendingStart_.empty() && guard++ < 64) {
-        std::vector<Behaviour*> batch;
+        batch.clear();
+        keep.clear();
         batch.swap(pendingStart_);
-        std::vector<Behaviour*> keep;
         for (Behaviour* b : batch) {
             GameObject* o = b->go_;
             if (o->destroyed_) continue;
@@ -513,6 +565,10 @@ void Scene::RunPendingStarts() {
         pendingStart_.insert(pendingStart_.end(), keep.begin(), keep.end());
         if (onlyWaiting) break;
     }
+    batch.clear();
+    keep.clear();
+    startBatch_ = std::move(batch);
+    startKeep_ = std::move(keep);
 }
 
 void Scene::RunFixedSteps() {
@@ -811,7 +867,7 @@ void Scene::AdvanceAnimators() {
             for (std::size_t k = 0; k < g->behaviours_.size(); ++k) {
                 Behaviour* b = g->behaviours_[k].get();
                 if (!b->enabled || !b->started_) continue;
-                if (const Registry::Method* m = Registry::Get().FindMethod(std::string(b->typeName()) + "." + ev)) {
+                if (const Registry::Method* m = Registry::Get().FindMethod(b->typeName(), ev)) {
                     (*m)(*b, "");
                     return;
                 }

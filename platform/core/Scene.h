@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,9 +43,17 @@ class PhysicsBackend {
 };
 
 /// Counts that the simulator's dump reports (sounds played, haptics, ad requests, log lines).
+/// A count by name, looked up without building a key (std::less<>).
+using CountMap = std::map<std::string, int, std::less<>>;
 struct Counters {
-    std::map<std::string, int> sounds, haptics, ads, services;
+    CountMap sounds, haptics, ads, services;
 };
+/// Adds one to `counts[key]`; a string is made only for a name not counted before.
+inline void Bump(CountMap& counts, std::string_view key) {
+    auto it = counts.find(key);
+    if (it == counts.end()) it = counts.emplace(std::string(key), 0).first;
+    ++it->second;
+}
 
 class Scene {
   public:
@@ -179,6 +188,18 @@ class Scene {
     void OnTransformChanged(GameObject& o);
     void OnBehaviourAdded(GameObject& o, Behaviour& b);
 
+    /// What a copy made of what (Instantiate's own bookkeeping): the pairs in the order the copy
+    /// was made, and sorted by source for lookup (an address only finds its pair; nothing is
+    /// visited in address order).
+    struct CloneMap {
+        std::vector<std::pair<GameObject*, GameObject*>> objects, objectsBySource;
+        std::vector<std::pair<Behaviour*, Behaviour*>> behaviours, behavioursBySource;
+        void Clear();
+        void Seal();
+        GameObject* Find(GameObject* src) const;
+        Behaviour* Find(Behaviour* src) const;
+    };
+
   private:
     struct SeqEntry {
         std::uint64_t id;
@@ -202,12 +223,10 @@ class Scene {
     };
 
     GameObject* NewObject(const std::string& name, GameObject* parent, bool inScene);
-    GameObject* CloneTree(GameObject* src, GameObject* parent, std::unordered_map<GameObject*, GameObject*>& map,
-                          std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene = true);
-    void FillClone(GameObject* src, GameObject* c, std::unordered_map<GameObject*, GameObject*>& map,
-                   std::unordered_map<Behaviour*, Behaviour*>& bmap, bool inScene);
+    GameObject* CloneTree(GameObject* src, GameObject* parent, CloneMap& map, bool inScene = true);
+    void FillClone(GameObject* src, GameObject* c, CloneMap& map, bool inScene);
     void RegisterSubtree(GameObject* root);
-    void RemapCopy(std::unordered_map<GameObject*, GameObject*>& map, std::unordered_map<Behaviour*, Behaviour*>& bmap);
+    void RemapCopy(CloneMap& map);
     void EnterScene(GameObject* root);
     GameObject* CloneIntoScene(GameObject* templ, GameObject* parent);
     void AwakeTree(GameObject* o);
@@ -248,6 +267,12 @@ class Scene {
     std::vector<std::function<void()>> tweenCompletions_;
     std::vector<std::pair<std::vector<GameObject*>, std::vector<GameObject*>>> destroyScratch_;
     std::vector<Obj> destroyBatch_;
+    // Scratch of copies and walks; a call made while one is in use (an Awake that places a copy)
+    // takes the moved-from one and grows its own.
+    CloneMap cloneScratch_;
+    std::vector<GameObject*> walkScratch_, orderScratch_;
+    std::vector<Behaviour*> startBatch_, startKeep_;
+    std::vector<Obj> dueScratch_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     std::map<std::string, std::unique_ptr<Material>> materials_;

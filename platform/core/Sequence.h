@@ -6,6 +6,8 @@
 //     co_await OtherSequence();        // runs another sequence to its end
 // Started through Behaviour::StartCoroutine it runs at once up to its first wait; later steps run in
 // the sequence phase of the frames after. It ends when its owner's object is destroyed.
+#include "platform/core/Pool.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -33,6 +35,9 @@ class Co {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+        // Sequence frames are made and dropped all the time in a running level (see Pool.h).
+        static void* operator new(std::size_t n) { return PoolAllocate(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { PoolRelease(p, n); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -50,7 +50,7 @@ class Writer : public FieldVisitor {
         for (auto& o : v) a.push_back(Name(o.get()));
         out[n] = a;
     }
-    void Field(const char* n, std::vector<Vec3>& v) override {
+    void Field(const char* n, Vec3List& v) override {
         json a = json::array();
         for (auto& p : v) a.push_back(V(p));
         out[n] = a;

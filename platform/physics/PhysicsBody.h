@@ -43,6 +43,7 @@ struct BodyShape {
 };
 
 struct PhysicsBody {
+    FX_POOLED_NEW
     GameObject* obj = nullptr;
     std::uint64_t id = 0;
     // The components this body was built from; compared with the object's current ones, only

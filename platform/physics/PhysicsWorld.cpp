@@ -790,6 +790,16 @@ struct PhysicsWorld::Impl {
         return ci;
     }
 
+    /// Bullet's own allocations (bodies, shapes, broadphase proxies and nodes, pair arrays) come from
+    /// the pool, so that a body made and dropped in a running level costs no heap allocation. Set
+    /// once, before the first world allocates anything, and never changed.
+    struct BulletOnPool {
+        BulletOnPool() {
+            static const bool installed = (btAlignedAllocSetCustom(PoolAllocateSized, PoolReleaseSized), true);
+            (void)installed;
+        }
+    };
+
     Impl(PhysicsWorld& w, Scene& s)
         : owner(w), scene(s), config(PoolSizes()), dispatcher(&config), broadphase(&triggerPairs),
           world(&dispatcher, &broadphase, &solver, &config) {
@@ -801,6 +811,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& owner;
     Scene& scene;
+    BulletOnPool bulletOnPool; // before the first Bullet member
     btDefaultCollisionConfiguration config;
     TrackingDispatcher dispatcher;
     TriggerPairCache triggerPairs; // the broadphase's pair cache
@@ -808,7 +819,10 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     SleepAwareWorld world;
 
-    std::unordered_map<const GameObject*, std::unique_ptr<PhysicsBody>> bodies;
+    std::unordered_map<const GameObject*, std::unique_ptr<PhysicsBody>, std::hash<const GameObject*>,
+                       std::equal_to<const GameObject*>,
+                       PoolAllocator<std::pair<const GameObject* const, std::unique_ptr<PhysicsBody>>>>
+        bodies;
     std::vector<PhysicsBody*> moving;    // dynamic and kinematic bodies, in creation order of the bodies
     std::vector<PhysicsBody*> movedList; // the bodies whose `moved` is set
     // From the write-back of a step to its contacts: the bodies awake when it began or after it,

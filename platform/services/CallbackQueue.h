@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fx {
@@ -13,7 +14,7 @@ namespace fx {
 /// Queues `fn` to run later on the main thread; must be safe to call from any thread.
 using PostFn = std::function<void(std::function<void()>)>;
 /// Call counts a service adds to, keyed "<Service>.<Call>" (e.g. "Haptics.HeavyImpact").
-using CounterMap = std::map<std::string, int>;
+using CounterMap = std::map<std::string, int, std::less<>>;
 
 class CallbackQueue {
   public:
@@ -35,8 +36,11 @@ class CallbackQueue {
 };
 
 /// Adds one to `counters[key]` when a counter map was given.
-inline void Count(CounterMap* counters, const std::string& key) {
-    if (counters) ++(*counters)[key];
+inline void Count(CounterMap* counters, std::string_view key) {
+    if (!counters) return;
+    auto it = counters->find(key);
+    if (it == counters->end()) it = counters->emplace(std::string(key), 0).first;
+    ++it->second;
 }
 
 } // namespace fx

@@ -29,10 +29,13 @@ const char* HapticKindName(HapticKind kind) {
 }
 
 void LocalHaptics::Play(HapticKind kind) {
-    const std::string name = HapticKindName(kind);
-    Log("haptic: " + name);
+    const char* name = HapticKindName(kind);
+    // The line and the key are built in kept buffers: a haptic plays in the middle of a run.
+    line_.assign("haptic: ").append(name);
+    Log(line_);
     ++counts_[name];
-    Count(counters_, "Haptics." + name);
+    line_.assign("Haptics.").append(name);
+    Count(counters_, line_);
 }
 
 } // namespace fx

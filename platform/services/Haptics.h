@@ -33,7 +33,7 @@ class Haptics {
 class LocalHaptics : public Haptics {
   public:
     /// `counters` (optional, not owned) gets "Haptics.<Kind>" for every play.
-    explicit LocalHaptics(CounterMap* counters = nullptr) : counters_(counters) {}
+    explicit LocalHaptics(CounterMap* counters = nullptr) : counters_(counters) { line_.reserve(32); }
     /// Logs "haptic: <Kind>" and counts it.
     void Play(HapticKind kind) override;
     /// Plays so far by kind name.
@@ -42,6 +42,7 @@ class LocalHaptics : public Haptics {
   private:
     CounterMap* counters_;
     std::map<std::string, int> counts_;
+    std::string line_;
 };
 
 } // namespace fx

@@ -30,7 +30,7 @@ class Leader : public BehaviourT<Leader> {
     Ref<Leader> buddy;
     Material* mat = nullptr;
     Ease ease = Ease::Linear;
-    std::vector<Vec3> points;
+    Vec3List points;
     int awakeCount = 0;
     bool sawSpeedAtAwake = false;
     void Awake() override {
