@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -101,8 +102,11 @@ class GlDriverPreload {
             handles_.push_back(mesa);
             const std::string driver = MesaDriverPath(mesa);
             if (!driver.empty()) handles_.push_back(dlopen(driver.c_str(), RTLD_NOW | RTLD_GLOBAL));
+            loaded_.set_value();
         });
     }
+    /// Ready once the files are opened (or found missing); valid once Start ran.
+    std::shared_future<void> Loaded() const { return loadedFuture_; }
     void Wait() {
         if (worker_.joinable()) worker_.join();
     }
@@ -130,6 +134,8 @@ class GlDriverPreload {
         return !dir.empty() && access(path.c_str(), R_OK) == 0 ? path : std::string();
     }
     std::thread worker_;
+    std::promise<void> loaded_;
+    std::shared_future<void> loadedFuture_ = loaded_.get_future().share();
     std::vector<void*> handles_;
 };
 
@@ -315,10 +321,14 @@ int ImGuiDrawCalls() {
 }
 
 // The font atlas is CPU work (stb_truetype's letters, the rims grown round them, the RGBA copy
-// ImGui's GL backend uploads): it is made beside the window's opening, which it never touches.
+// ImGui's GL backend uploads): it is made beside the window's opening, which it never touches. It
+// starts once the GL driver's files are open: the two together slow each other down (the loader's
+// mappings and the atlas's fresh memory share the process's address-space lock), and the atlas is
+// ready long before the context that needs it.
 void WindowRun::StartFonts() {
     fontAtlas = std::make_unique<ImFontAtlas>();
-    fontBuild = std::thread([this] {
+    fontBuild = std::thread([this, driverLoaded = glPreload.Loaded()] {
+        driverLoaded.wait();
         painter.LoadFonts(*fontAtlas, opts.fontPath);
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
@@ -327,7 +337,6 @@ void WindowRun::StartFonts() {
 }
 
 bool WindowRun::Open(std::string& error) {
-    if (!fontAtlas) StartFonts();
     // SDL's start opens the D-Bus library and looks up its functions: done first, before the GL
     // driver's files are opened beside the display's connection.
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
@@ -336,6 +345,7 @@ bool WindowRun::Open(std::string& error) {
     }
     events = true;
     glPreload.Start();
+    StartFonts();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
@@ -694,7 +704,6 @@ int WindowRun::Run() {
                      [](const PadStep& a, const PadStep& b) { return a.frame < b.frame; });
     // The game boots while the window, the GL context, the shaders and the font atlas are made:
     // neither touches the other until both are done.
-    StartFonts();
     std::string bootError;
     bool booted = true;
     std::thread booting;
