@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -34,6 +34,10 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fx {
 
@@ -143,7 +147,7 @@ struct ContentLoader::Impl {
     /// when present).
     template <class T>
     bool Read(const json& obj, const char* key, T& out, std::size_t doc, const std::string& path,
-              const std::string& where = "") {
+              std::string_view where = {}) {
         if (!obj.is_object()) return false;
         auto it = obj.find(key);
         return it != obj.end() && ReadAt(&*it, key, out, doc, path, where);
@@ -151,40 +155,40 @@ struct ContentLoader::Impl {
     /// The same for a member already found (`value` is nullptr when it is absent).
     template <class T>
     bool ReadAt(const json* value, const char* key, T& out, std::size_t doc, const std::string& path,
-                const std::string& where = "") {
+                std::string_view where = {}) {
         if (!value) return false;
         if (Convert(*value, out)) return true;
-        Error(doc, path, where + "\"" + key + "\" must be " + Expected(&out));
+        Error(doc, path, std::string(where) + "\"" + key + "\" must be " + Expected(&out));
         return false;
     }
     /// `obj[key]` converted, or `def` when absent or of the wrong type (reported).
     template <class T>
     T Value(const json& obj, const char* key, T def, std::size_t doc, const std::string& path,
-            const std::string& where = "") {
+            std::string_view where = {}) {
         Read(obj, key, def, doc, path, where);
         return def;
     }
     std::string Value(const json& obj, const char* key, const char* def, std::size_t doc,
-                      const std::string& path, const std::string& where = "") {
+                      const std::string& path, std::string_view where = {}) {
         return Value(obj, key, std::string(def), doc, path, where);
     }
     /// The member when it is a JSON object; nullptr when absent or not an object (reported).
     const json* Object(const json& obj, const char* key, std::size_t doc, const std::string& path,
-                       const std::string& where = "") {
+                       std::string_view where = {}) {
         return Typed(obj, key, true, doc, path, where);
     }
     /// The member when it is a JSON array; nullptr when absent or not an array (reported).
     const json* Array(const json& obj, const char* key, std::size_t doc, const std::string& path,
-                      const std::string& where = "") {
+                      std::string_view where = {}) {
         return Typed(obj, key, false, doc, path, where);
     }
     const json* Typed(const json& obj, const char* key, bool object, std::size_t doc, const std::string& path,
-                      const std::string& where) {
+                      std::string_view where) {
         if (!obj.is_object()) return nullptr;
         auto it = obj.find(key);
         if (it == obj.end()) return nullptr;
         if (object ? it->is_object() : it->is_array()) return &*it;
-        Error(doc, path, where + "\"" + key + "\" must be " + (object ? "an object" : "an array"));
+        Error(doc, path, std::string(where) + "\"" + key + "\" must be " + (object ? "an object" : "an array"));
         return nullptr;
     }
 
@@ -198,7 +202,8 @@ struct ContentLoader::Impl {
         }
         const bool instance = desc.contains("instance");
         std::string name = instance ? InstanceName(desc) : std::string("object");
-        Read(desc, "name", name, doc, parentPath + "/" + name);
+        if (auto at = desc.find("name"); at != desc.end() && !Convert(*at, name))
+            Error(doc, parentPath + "/" + name, "\"name\" must be " + std::string(Expected(&name)));
         std::string path = parentPath + "/" + name;
         GameObject* o = templ ? scene.CreateTemplate(name, parent) : scene.CreateObject(name, parent);
         if (templ && !docRoot) docRoot = o;
@@ -654,7 +659,7 @@ struct ContentLoader::Impl {
       public:
         Setter(Impl& impl, const json& fields, GameObject* self, const Node& node, const std::string& type)
             : impl_(impl), fields_(fields), self_(self), node_(node), type_(type) {}
-        std::set<std::string> seen;
+        std::vector<std::string_view> seen; // the fields the behaviour has (a few dozen at most)
 
         void Field(const char* n, bool& v) override {
             Get(n, [&](const json& j) { Checked(j, v); });
@@ -728,7 +733,7 @@ struct ContentLoader::Impl {
 
       private:
         template <class F> void Get(const char* n, F&& f) {
-            seen.insert(n);
+            seen.emplace_back(n);
             if (!fields_.contains(n)) return;
             try {
                 f(fields_[n]);
@@ -788,7 +793,7 @@ struct ContentLoader::Impl {
                 Setter s(*this, it.value(), o, n, it.key());
                 target->VisitFields(s);
                 for (auto f = it.value().begin(); f != it.value().end(); ++f)
-                    if (!s.seen.count(f.key()))
+                    if (std::find(s.seen.begin(), s.seen.end(), std::string_view(f.key())) == s.seen.end())
                         Error(n.doc, n.path, "unknown field " + it.key() + "." + f.key());
             }
         }
@@ -913,18 +918,33 @@ namespace {
 // saves (a single document, a test's content).
 constexpr std::size_t kThreadBytes = 64 * 1024;
 
-// The whole file; false when it cannot be opened.
+// The whole file; false when it cannot be opened. Plain system calls: a stream costs more than
+// the reading for a content file (and its first use sets up the locale).
 bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
     out.clear();
-    if (size > 0) {
-        out.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(out.data(), size);
-        out.resize(static_cast<std::size_t>(in.gcount()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false; // a folder named like a content file
     }
+    if (st.st_size > 0) out.resize(static_cast<std::size_t>(st.st_size));
+    // What the file held when it was opened (as much as there is of a file without a size).
+    const bool sized = !out.empty();
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (sized) break;
+            out.resize(got + 4096);
+        }
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    ::close(fd);
     return true;
 }
 

@@ -25,24 +25,33 @@
 namespace fx {
 
 namespace {
-// What the process hands back whole when it ends. Held here, it stays reachable: a leak checker
-// does not count it.
-void KeepUntilExit(std::unique_ptr<Scene> scene) {
-    static auto* kept = new std::vector<std::unique_ptr<Scene>>();
-    kept->push_back(std::move(scene));
+// What the process hands back whole when it ends: the scene, and what would only be waited for
+// (the picture worker, asleep unless it decodes a picture, which it posts only into the scene; the
+// boot loader, which may still be freeing its documents). Held here, all of it stays reachable: a
+// leak checker does not count it.
+struct Kept {
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<PictureWorker> pictures;
+    std::unique_ptr<ContentLoader> loader;
+};
+void KeepUntilExit(Kept k) {
+    static auto* kept = new std::vector<Kept>();
+    kept->push_back(std::move(k));
 }
 } // namespace
 
 Host::Host() = default;
 
 Host::~Host() {
+    if (endsProcess_) {
+        // Nothing of these runs again; the services below still close in order.
+        KeepUntilExit({std::move(scene_), std::move(pictures_), std::move(bootLoader_)});
+        return;
+    }
     // The worker stops first: it posts into the scene, which must not be gone when it does.
     if (pictures_) pictures_->Stop();
     // Then the scene: its behaviours may still reach the services while it tears down.
-    if (endsProcess_)
-        KeepUntilExit(std::move(scene_));
-    else
-        scene_.reset();
+    scene_.reset();
 }
 
 bool Host::Start(const HostOptions& o, std::string& error) {

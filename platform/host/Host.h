@@ -57,9 +57,10 @@ class Host {
     LocalUrlOpener& urlOpener() { return *url_; }
     /// One frame of `seconds` real time: services' timers, then the scene's frame.
     void Frame(double seconds);
-    /// For a process that ends with this host (the simulator): the destructor still stops the
+    /// For a process that ends with this host (the simulator): the destructor still closes the
     /// services in order, but the scene (every object and template, the physics world) is not
-    /// taken apart piece by piece: its memory goes back with the process's.
+    /// taken apart piece by piece, and the picture worker and the boot loader are not waited for:
+    /// they end with the process, and its memory goes back whole.
     void EndWithProcess() { endsProcess_ = true; }
 
   private:

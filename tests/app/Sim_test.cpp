@@ -264,6 +264,13 @@ TEST(SimCommandLine, BrokenContentStopsTheStartWithTheFileNamed) {
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
     }
+    // A folder named like a template file cannot be read (it once ended the program).
+    fs::remove_all(root);
+    fs::copy(shipped, root, fs::copy_options::recursive);
+    fs::create_directories(root / "templates" / "zz.json");
+    SimRun folder = Sim("--frames 1 --content " + root.string());
+    EXPECT_EQ(folder.code, 2) << folder.err;
+    EXPECT_NE(folder.err.find("zz.json: : cannot read the file"), std::string::npos) << folder.err;
     // The same folder unbroken starts.
     fs::remove_all(root);
     fs::copy(shipped, root, fs::copy_options::recursive);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace fx;
@@ -285,6 +288,67 @@ TEST_F(ContentLoaderTest, RightTypedMembersStillSetTheirValues) {
     EXPECT_EQ(e->text.text, "hi");
     EXPECT_EQ(e->text.fontSize, 12);
     EXPECT_EQ(e->text.align, 2);
+}
+
+// What a load made, as text: the errors in order, then each named template with its mesh's
+// material and its children, then the scene's objects.
+std::string Describe(Scene& s, const ContentLoader& l, const std::vector<std::string>& templates) {
+    std::string out = l.ErrorText() + "--\n";
+    for (const std::string& name : templates) {
+        GameObject* t = s.FindTemplate(name);
+        out += name + ":";
+        if (!t) {
+            out += " none\n";
+            continue;
+        }
+        if (auto* m = t->Get<MeshRenderer>()) out += " material " + (m->material ? m->material->name() : "none");
+        for (GameObject* c : t->children()) out += " " + c->name() + "(" + std::to_string(c->childCount()) + ")";
+        out += "\n";
+    }
+    for (GameObject* o : s.AllObjects()) out += o->name() + " ";
+    return out;
+}
+
+// Several files with errors of every stage: a template that names a material of a later file, a
+// file that is not JSON, one that is not an object, bad members in a template and an object.
+std::vector<std::string> BrokenFiles(std::size_t padding) {
+    const std::string pad = "\"comment\": \"" + std::string(padding, 'x') + "\", ";
+    return {
+        "{" + pad + R"("templates": [{"name": "early", "mesh": {"kind": "box", "material": "late"},
+            "children": [{"name": "kid"}]}]})",
+        R"({"objects": [ {"name": "a",, ]})" + std::string(padding, ' '), // the parser's column stays
+        "[\"" + std::string(padding, 'x') + "\", 1]",
+        "{" + pad + R"("templates": [{"name": "user", "children": [{"instance": "template:early"},
+            {"name": "bad", "tag": "Nope"}]}]})",
+        "{" + pad + R"("materials": {"late": {"colors": {"_Color": [1, 2, 3]}}},
+            "templates": [{"name": "mid", "position": [1, 2]}]})",
+        "{" + pad + R"("objects": [{"name": "o", "behaviours": {"TestLeader": {"splash": "template:user"}}},
+            {"name": "p", "tag": "Nope"}]})",
+    };
+}
+
+// Large files are parsed on helper threads while the objects of the first ones are built; small
+// ones in turn on the calling thread. Both give the same objects, and the same errors in the same
+// order (the parser's first, then the build's, each in file order).
+TEST_F(ContentLoaderTest, FilesBuiltWhileOthersParseGiveWhatFilesBuiltInTurnGive) {
+    const std::vector<std::string> names{"early", "user", "mid"};
+    std::string described[2];
+    for (int large = 0; large < 2; ++large) {
+        Scene s;
+        ContentLoader l(s);
+        const std::vector<std::string> files = BrokenFiles(large ? 20000 : 10);
+        for (std::size_t i = 0; i < files.size(); ++i) l.AddDocument(files[i], "f" + std::to_string(i) + ".json");
+        EXPECT_FALSE(l.Finish());
+        described[large] = Describe(s, l, names);
+    }
+    EXPECT_EQ(described[1], described[0]);
+    const std::string& d = described[0];
+    for (const char* want : {"f1.json: : not valid JSON", "f2.json: : a content file is a JSON object",
+                             "f3.json: /user/bad: unknown tag \"Nope\"", "f4.json: /mid: position must be",
+                             "f5.json: /p: unknown tag \"Nope\"", "early: material late kid(0)",
+                             "user: early(1) bad(0)", "o p"})
+        EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
+    EXPECT_LT(d.find("not valid JSON"), d.find("a content file is a JSON object")) << d;
 }
 
 } // namespace
