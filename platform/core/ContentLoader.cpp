@@ -358,16 +358,36 @@ struct ContentLoader::Impl {
         return m;
     }
 
+    /// The members `names` of the object `j`, found in one walk (nullptr: absent).
+    template <std::size_t N>
+    static std::array<const json*, N> Members(const json& j, const std::array<std::string_view, N>& names) {
+        std::array<const json*, N> at{};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            for (std::size_t i = 0; i < N; ++i)
+                if (it.key() == names[i]) {
+                    at[i] = &it.value();
+                    break;
+                }
+        return at;
+    }
+
     void Mesh(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& m = o->Add<MeshRenderer>();
+        enum { kKind, kMaterial, kTint, kShadow, kPlay };
+        const auto at = Members<5>(j, {"kind", "material", "tint", "shadow", "play"});
         std::string kind = "box";
-        if (Read(j, "kind", kind, doc, path, "mesh.") || !j.contains("kind"))
+        if (!at[kKind] || ReadAt(at[kKind], "kind", kind, doc, path, "mesh."))
             if (!ParseMeshKind(kind, m.mesh)) Error(doc, path, "unknown mesh \"" + kind + "\"");
-        if (std::string material; Read(j, "material", material, doc, path, "mesh."))
+        if (std::string material; ReadAt(at[kMaterial], "material", material, doc, path, "mesh."))
             m.material = MaterialNamed(material, doc, path);
-        if (j.contains("tint")) m.tint = ColorOf(j["tint"], doc, path);
-        Read(j, "shadow", m.shadow, doc, path, "mesh.");
-        if (const json* p = Object(j, "play", doc, path, "mesh.")) Play(*p, m.play, doc, path);
+        if (at[kTint]) m.tint = ColorOf(*at[kTint], doc, path);
+        ReadAt(at[kShadow], "shadow", m.shadow, doc, path, "mesh.");
+        if (const json* p = at[kPlay]) {
+            if (p->is_object())
+                Play(*p, m.play, doc, path);
+            else
+                Error(doc, path, "mesh.\"play\" must be an object");
+        }
     }
 
     void Play(const json& p, MeshPlay& play, std::size_t doc, const std::string& path) {
@@ -429,7 +449,10 @@ struct ContentLoader::Impl {
     void Shape(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& c = o->Add<Collider>();
         const std::string at = "collider.";
-        std::string shape = Value(j, "shape", "box", doc, path, at);
+        enum { kShape, kCenter, kSize, kRadius, kTrigger, kFriction };
+        const auto member = Members<6>(j, {"shape", "center", "size", "radius", "isTrigger", "friction"});
+        std::string shape = "box";
+        ReadAt(member[kShape], "shape", shape, doc, path, at);
         if (shape == "box")
             c.shape = ColliderShape::Box;
         else if (shape == "sphere")
@@ -437,16 +460,17 @@ struct ContentLoader::Impl {
         else
             Error(doc, path, "unknown collider shape \"" + shape + "\"");
         float v[3];
-        for (auto [key, out] : {std::pair{"center", &c.center}, std::pair{"size", &c.size}})
-            if (j.contains(key)) {
-                if (ReadVec(j[key], v, 3))
-                    *out = Vec3(v[0], v[1], v[2]);
+        const std::pair<const char*, Vec3*> vectors[] = {{"center", &c.center}, {"size", &c.size}};
+        for (int k = 0; k < 2; ++k)
+            if (const json* value = member[kCenter + k]) {
+                if (ReadVec(*value, v, 3))
+                    *vectors[k].second = Vec3(v[0], v[1], v[2]);
                 else
-                    Error(doc, path, at + key + " must be [x, y, z]");
+                    Error(doc, path, at + vectors[k].first + " must be [x, y, z]");
             }
-        Read(j, "radius", c.radius, doc, path, at);
-        Read(j, "isTrigger", c.isTrigger, doc, path, at);
-        Read(j, "friction", c.friction, doc, path, at);
+        ReadAt(member[kRadius], "radius", c.radius, doc, path, at);
+        ReadAt(member[kTrigger], "isTrigger", c.isTrigger, doc, path, at);
+        ReadAt(member[kFriction], "friction", c.friction, doc, path, at);
     }
 
     void Ui(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
