@@ -32,7 +32,7 @@ class Probe : public fx::BehaviourT<Probe> {
     fx::Obj target;
     fx::Material* material = nullptr;
     std::vector<fx::Obj> targets;
-    std::vector<fx::Vec3> points;
+    fx::Vec3List points;
     fx::Ref<Probe> other;
     std::vector<fx::Ref<Probe>> others;
     fx::Obj slots[2];
