@@ -27,7 +27,14 @@ fi
 
 bash scripts/setup.sh --fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"${FUZZ_JOBS:-$(nproc)}" >/dev/null
+# The build's output is kept quiet unless it fails: then its end says why.
+mkdir -p build/fuzz
+if ! cmake --build --preset fuzz -j"${FUZZ_JOBS:-$(nproc)}" >build/fuzz/build.log 2>&1; then
+    echo "fuzz.sh: the fuzz preset does not build; the end of build/fuzz/build.log:" >&2
+    grep -E "error|FAILED" build/fuzz/build.log | head -20 >&2
+    tail -5 build/fuzz/build.log >&2
+    exit 1
+fi
 
 # Leaks count as findings; the fuzzer's own report names the input.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
