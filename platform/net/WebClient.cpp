@@ -1,7 +1,8 @@
 #include "platform/net/WebClient.h"
 
+#include "platform/core/SharedLibrary.h"
+
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -27,25 +28,16 @@ struct Curl {
 std::once_flag gCurlLoad;
 Curl gCurl;
 
-template <class F> bool Bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 /// libcurl, loaded and initialised once (the handle is kept for the process's lifetime).
 const Curl& LoadCurl() {
     std::call_once(gCurlLoad, [] {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            gCurl.error = std::string("the HTTP library is not available (") + (why ? why : "libcurl.so.4") + ")";
-            return;
-        }
+        void* lib = OpenSharedLibrary("libcurl.so.4", "HTTP", gCurl.error);
+        if (!lib) return;
         Curl& c = gCurl;
-        if (!Bind(lib, "curl_global_init", c.global_init) || !Bind(lib, "curl_easy_init", c.easy_init) ||
-            !Bind(lib, "curl_easy_setopt", c.easy_setopt) || !Bind(lib, "curl_easy_perform", c.easy_perform) ||
-            !Bind(lib, "curl_easy_getinfo", c.easy_getinfo) || !Bind(lib, "curl_easy_cleanup", c.easy_cleanup) ||
-            !Bind(lib, "curl_easy_strerror", c.easy_strerror)) {
+        if (!BindSymbol(lib, "curl_global_init", c.global_init) || !BindSymbol(lib, "curl_easy_init", c.easy_init) ||
+            !BindSymbol(lib, "curl_easy_setopt", c.easy_setopt) || !BindSymbol(lib, "curl_easy_perform", c.easy_perform) ||
+            !BindSymbol(lib, "curl_easy_getinfo", c.easy_getinfo) || !BindSymbol(lib, "curl_easy_cleanup", c.easy_cleanup) ||
+            !BindSymbol(lib, "curl_easy_strerror", c.easy_strerror)) {
             c.error = "the HTTP library lacks a function it should have";
             return;
         }

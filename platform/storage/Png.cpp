@@ -11,7 +11,7 @@
 #include <system_error>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "platform/core/SharedLibrary.h"
 
 #include <mutex>
 #endif
@@ -39,11 +39,6 @@ const PngApi& Libpng() {
     return api;
 }
 #else
-template <class F> bool Bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 const PngApi& Libpng() {
     static std::once_flag once;
     static PngApi api;
@@ -52,16 +47,12 @@ const PngApi& Libpng() {
 #define FX_PNG_TEXT2(x) #x
 #define FX_PNG_TEXT(x) FX_PNG_TEXT2(x)
         const std::string name = "libpng" FX_PNG_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." FX_PNG_TEXT(PNG_LIBPNG_VER_SONUM);
-        void* lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            api.error = "the PNG library is not available (" + std::string(why ? why : name) + ")";
-            return;
-        }
+        void* lib = OpenSharedLibrary(name.c_str(), "PNG", api.error);
+        if (!lib) return;
         PngApi a;
-        if (!Bind(lib, "png_image_begin_read_from_memory", a.beginRead) ||
-            !Bind(lib, "png_image_finish_read", a.finishRead) ||
-            !Bind(lib, "png_image_write_to_memory", a.writeToMemory) || !Bind(lib, "png_image_free", a.free)) {
+        if (!BindSymbol(lib, "png_image_begin_read_from_memory", a.beginRead) ||
+            !BindSymbol(lib, "png_image_finish_read", a.finishRead) ||
+            !BindSymbol(lib, "png_image_write_to_memory", a.writeToMemory) || !BindSymbol(lib, "png_image_free", a.free)) {
             api.error = "the PNG library lacks a function it should have";
             return;
         }

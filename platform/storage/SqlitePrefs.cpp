@@ -10,7 +10,7 @@
 #include <system_error>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "platform/core/SharedLibrary.h"
 
 #include <mutex>
 #endif
@@ -55,26 +55,16 @@ const SqliteApi& Sql() {
     return api;
 }
 #else
-template <class F> bool Bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 const SqliteApi& Sql() {
     static std::once_flag once;
     static SqliteApi api;
     std::call_once(once, [] {
         // The library the game was built against (its soname), kept open for the process.
-        const char* name = "libsqlite3.so.0";
-        void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            api.error = "the SQLite library is not available (" + std::string(why ? why : name) + ")";
-            return;
-        }
+        void* lib = OpenSharedLibrary("libsqlite3.so.0", "SQLite", api.error);
+        if (!lib) return;
         SqliteApi a;
         bool ok = true;
-#define FX_SQLITE_BIND(name) ok = ok && Bind(lib, "sqlite3_" #name, a.name);
+#define FX_SQLITE_BIND(name) ok = ok && BindSymbol(lib, "sqlite3_" #name, a.name);
         FX_SQLITE_FUNCTIONS(FX_SQLITE_BIND)
 #undef FX_SQLITE_BIND
         if (!ok) {
