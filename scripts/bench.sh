@@ -24,10 +24,13 @@ else
     echo "skipped: no xvfb-run (scripts/setup.sh installs it)"
 fi
 
-echo "== window: first frame presented (5 runs under Xvfb, ms from process start)"
+# This figure moves with the machine's load (a third between a quiet machine and one with builds
+# beside it), so the load average is printed with it.
+echo "== window: first frame presented (15 runs under Xvfb, ms from process start)"
 if command -v xvfb-run >/dev/null 2>&1; then
     d=$(mktemp -d)
-    for i in $(seq 5); do
+    echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    for i in $(seq 15); do
         SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" "$bin" --data-dir "$d" --frames 3 2>&1 |
             sed -n 's/^first frame presented after \([0-9]*\) ms.*/\1/p'
     done | sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
