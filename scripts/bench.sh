@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target fendrix fendrix_bench
+cmake --build --preset release --target fendrix fendrix_bench fendrix-first-frame-floor
 bin=build/release/app/fendrix
 
 echo "== micro-benchmarks"
@@ -25,15 +25,25 @@ else
 fi
 
 # This figure moves with the machine's load (a third between a quiet machine and one with builds
-# beside it), so the load average is printed with it.
+# beside it), so the load average is printed with it, and so is, in the same rounds, the figure of
+# fendrix-first-frame-floor: SDL and GL alone, to their first frame (the least a window costs here).
 echo "== window: first frame presented (15 runs under Xvfb, ms from process start)"
 if command -v xvfb-run >/dev/null 2>&1; then
     d=$(mktemp -d)
     echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-    for i in $(seq 15); do
-        SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" "$bin" --data-dir "$d" --frames 3 2>&1 |
+    first_frame() {
+        SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" "$@" 2>&1 |
             sed -n 's/^first frame presented after \([0-9]*\) ms.*/\1/p'
-    done | sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
+    }
+    median() {
+        sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
+    }
+    for i in $(seq 15); do
+        echo "game $(first_frame "$bin" --data-dir "$d" --frames 3)"
+        echo "floor $(first_frame "$(dirname "$bin")/fendrix-first-frame-floor")"
+    done >"$d/runs"
+    echo "the game: $(sed -n 's/^game //p' "$d/runs" | median)"
+    echo "SDL and GL alone (fendrix-first-frame-floor): $(sed -n 's/^floor //p' "$d/runs" | median)"
     rm -rf "$d"
 else
     echo "skipped: no xvfb-run"
