@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints the benchmark figures: the Google Benchmark suite, the
-# physics reference scene as a whole process, start-up time of `fendrix sim --frames 1`, and peak
+# physics reference scene as a whole process, the window's first frame (beside SDL and GL alone),
+# start-up time of `fendrix sim --frames 1`, and peak
 # memory of a long simulator run. Figures are printed, never asserted.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -9,6 +10,11 @@ bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target fendrix fendrix_bench fendrix-first-frame-floor
 bin=build/release/app/fendrix
+
+# Numbers on standard input, one a line: their median, least and most, in ms.
+median() {
+    sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
+}
 
 echo "== micro-benchmarks"
 build/release/bench/fendrix_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
@@ -35,9 +41,6 @@ if command -v xvfb-run >/dev/null 2>&1; then
         SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" "$@" 2>&1 |
             sed -n 's/^first frame presented after \([0-9]*\) ms.*/\1/p'
     }
-    median() {
-        sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
-    }
     for i in $(seq 15); do
         echo "game $(first_frame "$bin" --data-dir "$d" --frames 3)"
         echo "floor $(first_frame "$(dirname "$bin")/fendrix-first-frame-floor")"
@@ -53,7 +56,7 @@ echo "== start-up: fendrix sim --frames 1 (10 runs, ms)"
 for i in $(seq 10); do
     s=$(date +%s%N); "$bin" sim --frames 1 >/dev/null; e=$(date +%s%N)
     echo $(( (e - s) / 1000000 ))
-done | sort -n | awk '{a[NR]=$1} END {print "median " a[int((NR+1)/2)] " ms, min " a[1] " ms, max " a[NR] " ms"}'
+done | median
 
 echo "== peak memory: fendrix sim --frames 3600"
 /usr/bin/time -f "peak RSS %M KB, %e s" "$bin" sim --frames 3600 >/dev/null
