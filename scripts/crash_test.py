@@ -34,6 +34,11 @@ def read_store(path):
         if check != "ok":
             raise RuntimeError(f"integrity check: {check}")
         cols = [(r[1], r[5]) for r in db.execute("PRAGMA table_info('prefs')")]
+        if not cols and db.execute("SELECT count(*) FROM sqlite_master").fetchone()[0] == 0:
+            # Killed after SQLite made the file and before the game's first statement: an empty
+            # database, which the next start opens as an empty store (a key lost with it is
+            # caught by the caller's check of the keys seen before).
+            return {}
         if cols != [("key", 1), ("kind", 0), ("value", 0)]:
             raise RuntimeError(f"not the prefs table: {cols}")
         return {k: (kind, v) for k, kind, v in db.execute("SELECT key, kind, value FROM prefs")}
