@@ -16,11 +16,14 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/model/MeshRenderer.h"
+#include "platform/render/model/VisualFx.h"
 #include "platform/ui/UIElement.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -231,6 +234,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
         if (bombCount == 0) game::SetActive(egletSpawn, false, kWho, "egletSpawn");
         if (bombCount < 0) {
             powerUp_cannon = false;
+            fx::FxDeath(scene(), self); // before EndGameDie hides the hero: its pieces burst
             StartCoroutine(EndGameDie());
             game::PlaySound(gameEndSound, kWho, "gameEndSound");
             game::PlaySound(gameEndSound2, kWho, "gameEndSound2");
@@ -282,16 +286,29 @@ void MyCharacterController::Bomb() {
     auto push = [&](fx::Rigidbody* rb, float r) {
         if (rb) rb->AddExplosionForce(power, c, r, kBlastLift);
     };
+    // The picture's side (FxShatter, FxCoins): what the blast reaches comes apart on the ground it
+    // stood on; the blast's strength follows the power bar. None of it touches the run.
+    const float fxStrength = 2.0f + power / 250.0f;
+    // `castle` is the castle's aim point, its first child.
+    const fx::GameObject* castleObj = castle ? castle->parent() : nullptr;
+    const float ground = castleObj ? castleObj->position().y : c.y - 2.0f;
+    fx::FxBlast(scene(), c, fxStrength);
+    std::vector<std::uint64_t> reached; // castle enemies the blast reaches, each once
+    auto reach = [&](const fx::GameObject& e) {
+        if (std::find(reached.begin(), reached.end(), e.id()) == reached.end()) reached.push_back(e.id());
+    };
     for (fx::GameObject* o : fx::OverlapSphere(scene(), c, radius)) {
         fx::Rigidbody* rb = o->Get<fx::Rigidbody>();
         if (rb && (o->CompareTag("castleBlocks") || o->CompareTag("castleFlag"))) {
             push(rb, radius);
+            if (o->CompareTag("castleBlocks")) fx::FxShatter(scene(), *o, c, fxStrength, ground);
         } else if (o->CompareTag("castleEnemy")) {
             if (!rb) {
                 game::WarnMissing(kWho, "Rigidbody on a \"castleEnemy\"");
                 continue;
             }
             push(rb, radius);
+            reach(*o);
             StartCoroutine(SplashDelay(o->handle()));
         } else if (o->CompareTag("bigCannon")) {
             if (!rb) {
@@ -308,7 +325,9 @@ void MyCharacterController::Bomb() {
             for (fx::GameObject* k : kids) {
                 if (k->CompareTag("castleBlocks")) {
                     Loosen(*k, 4.0f, *this);
+                    fx::FxShatter(scene(), *k, c, fxStrength, ground);
                 } else if (k->CompareTag("castleEnemy")) {
+                    reach(*k);
                     fx::GameObject* holder = k->child(0);
                     fx::GameObject* body = holder ? holder->child(0) : nullptr;
                     if (body)
@@ -320,6 +339,7 @@ void MyCharacterController::Bomb() {
                     Loosen(*k, 1.5f, *this);
                 } else if (k->CompareTag("castleDiamond")) {
                     Loosen(*k, 5.0f, *this);
+                    fx::FxCoins(scene(), k->position(), c, ground);
                     if (gs) {
                         gs->myCoin = fx::SatAdd(gs->myCoin, kDiamondCoins);
                         game::SetText(gs->myCoinText, std::to_string(gs->myCoin), kWho, "myCoinText");
@@ -334,6 +354,15 @@ void MyCharacterController::Bomb() {
     }
 
     if (gs && gs->castleLevel == GameSetup::kBonusCastle) gameWon = true;
+    // A blast that reaches every castle enemy left clears the castle: its keep falls with the
+    // towers (in the picture only; the kills are counted as they are removed, as before).
+    if (castleObj && gs &&
+        (gs->castleLevel == GameSetup::kBonusCastle ||
+         (gs->castleEnemyCount > 0 &&
+          static_cast<int>(reached.size()) + castlePlayerEnemyKill >= gs->castleEnemyCount)))
+        for (const fx::GameObject* k : castleObj->children())
+            if (k->activeInHierarchy() && (k->name() == "keep" || k->name() == "roof" || k->name() == "tower"))
+                fx::FxShatter(scene(), *k, c, fxStrength, ground);
 
     for (const fx::Obj* e : {&eglet1, &eglet2})
         if (fx::GameObject* g = e->get()) {

@@ -6,6 +6,7 @@
 #include "game/combat/Splash.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Scene.h"
+#include "platform/render/model/VisualFx.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ void Explosion::Start() {
         return;
     }
     characterController = mc;
+    // The picture's side of the blast (debris, a light shake); a bullet's is smaller.
+    fx::FxBlast(scene(), go().position(), gun ? 0.5f : 1.0f);
     StartCoroutine(startCor());
 }
 
@@ -54,10 +57,30 @@ void Explosion::OnTriggerEnter(fx::GameObject& other) {
     e->Damage();
     if (e->size <= 0) {
         if (mc->splashes < kKillSplashCap && count < kKillSplashPerExplosion) PlaceSplash(other);
+        // Seen on this frame: the enemy flashes and is flung away from the blast.
+        fx::FxKill(scene(), other, go().position());
         Destroy(&other);
+        HideSpentMarker(other);
     } else if (count <= kWoundSplashPerExplosion) {
         PlaceSplash(other);
     }
+}
+
+// Once no enemy of the group is left alive, its reach ring (the group root's child 1) goes from
+// the picture at once instead of lying on the track like a hazard. Drawing only.
+void Explosion::HideSpentMarker(const fx::GameObject& killed) {
+    const fx::GameObject* holder = killed.parent();
+    const fx::GameObject* root = holder ? holder->parent() : nullptr;
+    const fx::GameObject* marker = root ? root->child(1) : nullptr;
+    if (!marker || marker->GetBehaviour<EnemyController>()) return;
+    bool alive = false;
+    auto walk = [&](auto&& self, const fx::GameObject& o) -> void {
+        if (const EnemyController* e = o.GetBehaviour<EnemyController>(); e && e->size > 0) alive = true;
+        for (const fx::GameObject* k : o.children())
+            if (!alive) self(self, *k);
+    };
+    walk(walk, *root);
+    if (!alive) fx::FxVanish(scene(), *marker);
 }
 
 void Explosion::PlaceSplash(const fx::GameObject& at) {

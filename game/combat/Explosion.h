@@ -31,5 +31,6 @@ class Explosion : public fx::BehaviourT<Explosion> {
     /// Closes the damage window 0.1 s after the first frame.
     fx::Co startCor();
     void PlaceSplash(const fx::GameObject& at);
+    void HideSpentMarker(const fx::GameObject& killed);
     bool donce = false; // the damage window is over
 };

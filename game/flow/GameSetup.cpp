@@ -8,6 +8,7 @@
 #include "game/services/VibratorManager.h"
 #include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
+#include "platform/render/model/VisualFx.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
@@ -57,6 +58,11 @@ void GameSetup::Start() {
             SetVibration(prefs.GetInt("Vibration") == 1);
         else
             playVibration = true;
+        // No "ReduceMotion" key: the system's wish (a browser's prefers-reduced-motion), unsaved.
+        if (HasInt(prefs, "ReduceMotion"))
+            SetReduceMotion(prefs.GetInt("ReduceMotion") == 1);
+        else
+            ShowReduceMotion(s.platform().prefersReducedMotion);
 
         // 4. Wardrobe progress and the owned list.
         degree = prefs.GetInt("degree", 0);
@@ -153,6 +159,19 @@ void GameSetup::SetVibration(bool open) {
     game::SetActive(vibrationOn, open, kWho, "vibrationOn");
     game::SetActive(vibrationOff, !open, kWho, "vibrationOff");
     StoreFlag(scene(), "Vibration", open);
+    if (entrance) game::PlaySound(pop, kWho, "pop");
+}
+
+void GameSetup::ShowReduceMotion(bool on) {
+    reduceMotion = on;
+    game::SetActive(reduceMotionOn, on, kWho, "reduceMotionOn");
+    game::SetActive(reduceMotionOff, !on, kWho, "reduceMotionOff");
+    fx::SetReduceMotion(scene(), on);
+}
+
+void GameSetup::SetReduceMotion(bool on) {
+    ShowReduceMotion(on);
+    StoreFlag(scene(), "ReduceMotion", on);
     if (entrance) game::PlaySound(pop, kWho, "pop");
 }
 

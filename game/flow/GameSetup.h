@@ -95,6 +95,9 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
 
     // --- settings ---
     fx::Obj settings, musicOn, musicOff, soundOn, soundOff, vibrationOn, vibrationOff;
+    /// The settings panel's "reduce motion" switch (shakes and flashes turned down) and its state.
+    fx::Obj reduceMotionOn, reduceMotionOff;
+    bool reduceMotion = false;
 
     // --- sounds (objects with an audio source) ---
     fx::Obj win, loose, rewardCloth, purchase, purchaseFail, pop, prize, saveTheGirlSound,
@@ -217,6 +220,9 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
         v("soundOff", soundOff);
         v("vibrationOn", vibrationOn);
         v("vibrationOff", vibrationOff);
+        v("reduceMotionOn", reduceMotionOn);
+        v("reduceMotionOff", reduceMotionOff);
+        v("reduceMotion", reduceMotion);
         v("win", win);
         v("loose", loose);
         v("rewardCloth", rewardCloth);
@@ -267,6 +273,10 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void SetMusic(bool open);
     void SetSound(bool open);
     void SetVibration(bool open);
+    /// Turns the shakes and flashes of the picture down (on) or back up, and saves it.
+    void SetReduceMotion(bool on);
+    /// The switch's state shown and handed to the picture, not saved.
+    void ShowReduceMotion(bool on);
     void OpenSettings();
     void BackFromSettings();
     void RemoveAds();

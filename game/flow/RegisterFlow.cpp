@@ -24,6 +24,9 @@ void RegisterFlow() {
     r.RegisterMethod("GameSetup.SetVibration", [on](fx::Behaviour& b, const std::string& a) {
         static_cast<GameSetup&>(b).SetVibration(on(a));
     });
+    r.RegisterMethod("GameSetup.SetReduceMotion", [on](fx::Behaviour& b, const std::string& a) {
+        static_cast<GameSetup&>(b).SetReduceMotion(on(a));
+    });
     // The development export of the wardrobe preview (the window's F9).
     r.RegisterMethod("GameSetup.SaveTexture",
                      [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).SaveTexture(); });

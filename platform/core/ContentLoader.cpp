@@ -249,7 +249,7 @@ struct ContentLoader::Impl {
             {"comment"},                                                                      // cloth
             {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"},        // collider
             {"intensity", "color", "comment"},                                                // light
-            {"kind", "material", "tint", "play", "shadow", "comment"},                        // mesh
+            {"kind", "material", "tint", "play", "shadow", "look", "comment"},                // mesh
             {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}, // rigidbody
             {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text", "image",
              "onClick", "layout", "comment"}, // ui
@@ -373,8 +373,8 @@ struct ContentLoader::Impl {
 
     void Mesh(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& m = o->Add<MeshRenderer>();
-        enum { kKind, kMaterial, kTint, kShadow, kPlay };
-        const auto at = Members<5>(j, {"kind", "material", "tint", "shadow", "play"});
+        enum { kKind, kMaterial, kTint, kShadow, kPlay, kLook };
+        const auto at = Members<6>(j, {"kind", "material", "tint", "shadow", "play", "look"});
         std::string kind = "box";
         if (!at[kKind] || ReadAt(at[kKind], "kind", kind, doc, path, "mesh."))
             if (!ParseMeshKind(kind, m.mesh)) Error(doc, path, "unknown mesh \"" + kind + "\"");
@@ -382,6 +382,12 @@ struct ContentLoader::Impl {
             m.material = MaterialNamed(material, doc, path);
         if (at[kTint]) m.tint = ColorOf(*at[kTint], doc, path);
         ReadAt(at[kShadow], "shadow", m.shadow, doc, path, "mesh.");
+        if (std::string look; ReadAt(at[kLook], "look", look, doc, path, "mesh.")) {
+            if (!ParseMeshLook(look, m.look))
+                Error(doc, path, "unknown mesh look \"" + look + "\"");
+            else if (m.look != MeshLook::Plain && m.mesh != MeshKind::Box)
+                Error(doc, path, "mesh.\"look\" dresses a box only");
+        }
         if (const json* p = at[kPlay]) {
             if (p->is_object())
                 Play(*p, m.play, doc, path);
@@ -391,11 +397,12 @@ struct ContentLoader::Impl {
     }
 
     void Play(const json& p, MeshPlay& play, std::size_t doc, const std::string& path) {
-        static const std::set<std::string> members{"time", "delay", "scale", "alpha"};
+        static const std::set<std::string> members{"time", "delay", "hold", "scale", "alpha"};
         for (auto it = p.begin(); it != p.end(); ++it)
             if (!members.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\" of mesh.play");
         Read(p, "time", play.time, doc, path, "mesh.play.");
         Read(p, "delay", play.delay, doc, path, "mesh.play.");
+        Read(p, "hold", play.hold, doc, path, "mesh.play.");
         float v[2];
         if (p.contains("scale")) {
             if (ReadVec(p["scale"], v, 2)) {

@@ -19,6 +19,7 @@ class WebClient;
 class PictureWorker;
 class SocialNetwork;
 class RenderReadback;
+class VisualFxSink;
 
 struct Platform {
     PrefsStore* prefs = nullptr;
@@ -36,6 +37,12 @@ struct Platform {
     SocialNetwork* social = nullptr;
     /// Offscreen rendering read back from the GPU: only where something draws (the window).
     RenderReadback* readback = nullptr;
+    /// The effects layer that only draws (platform/render/model/VisualFx.h): only where something
+    /// draws; the simulator has none, so the game's effect calls cost it nothing.
+    VisualFxSink* visualFx = nullptr;
+    /// The system asks for less motion on the screen (a browser's prefers-reduced-motion): the
+    /// default of the game's "reduce motion" switch until the player sets it.
+    bool prefersReducedMotion = false;
     /// The persistent-data folder (created on first use).
     std::string dataDir;
 };

@@ -10,6 +10,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screen.h"
 #include "platform/render/gl/UiPainter.h"
+#include "platform/render/model/FxLayer.h"
 #include "platform/services/LocalAds.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebSave.h"
@@ -53,6 +54,7 @@ struct Page {
     PageOptions opts;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
+    FxLayer effects; // what only the picture shows: flung enemies, debris, the shake
     UiPainter painter;
     WebAudio audio;
     int drawW = 0, drawH = 0;
@@ -429,6 +431,12 @@ bool RunPage(Host& host, const PageOptions& options) {
     NoteStartup("canvas");
     gPage = p;
     host.platform().audio = &p->audio;
+    host.platform().visualFx = &p->effects;
+    // The browser's reduced-motion wish is the default of the game's switch.
+    host.platform().prefersReducedMotion = EM_ASM_INT({
+        return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    }) != 0;
+    p->renderer->SetEffects(&p->effects);
     p->audio.SetListenerVolume(host.scene().listenerVolume);
     // Looping sources started while the game booted (the music plays on awake) had no device yet.
     for (GameObject* o : host.scene().AllObjects())

@@ -16,6 +16,7 @@
 #include "platform/core/Registry.h"
 #include "platform/render/gl/GlReadback.h"
 #include "platform/render/gl/UiPainter.h"
+#include "platform/render/model/FxLayer.h"
 #include "platform/services/LocalAds.h"
 #include "platform/storage/Png.h"
 #include "platform/ui/UIElement.h"
@@ -210,6 +211,7 @@ struct WindowRun {
     bool events = false, gamepads = false; // SDL's subsystems this window started
     std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
     std::unique_ptr<GlReadback> readback;
+    FxLayer effects; // what only the picture shows: flung enemies, debris, the shake
     UiPainter painter;
     // The UI's letters and their rims, built on a thread of their own (fontBuild) while the window
     // opens; the ImGui context draws with this atlas but does not own it.
@@ -258,6 +260,7 @@ struct WindowRun {
         if (imgui) ImGui::DestroyContext();
         fontAtlas.reset(); // after the context that drew with it
         if (host.platform().readback == readback.get()) host.platform().readback = nullptr;
+        if (host.platform().visualFx == &effects) host.platform().visualFx = nullptr;
         readback.reset();
         renderer.reset(); // its GL objects, while the context is still current
         if (gl) painter.ReleaseTextures();
@@ -698,6 +701,8 @@ int WindowRun::Run() {
         return 1;
     }
     host.platform().readback = readback.get(); // after the boot: its thread owns the host until then
+    host.platform().visualFx = &effects;
+    renderer->SetEffects(&effects);
     if (!opts.virtualPadPath.empty()) {
         StartGamepads();
         AttachVirtualPad();

@@ -115,14 +115,15 @@ TEST_F(ContentLoaderTest, BuildsTemplatesNestedCopiesAndSceneWithReferences) {
     EXPECT_FALSE(Click(scene, Vec2(5, 5)));
 }
 
-TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsAndTheCameraView) {
+TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsLooksAndTheCameraView) {
     Scene s;
     ContentLoader l(s);
     l.AddDocument(R"({"materials": {"floor": {"cutByHoles": true}, "gap": {"shader": "hole"}},
       "objects": [
         {"name": "burst", "mesh": {"kind": "ring", "shadow": 1.5,
-                                   "play": {"time": 0.6, "delay": 0.1, "scale": [0.4, 1.8], "alpha": [1, 0]}}},
+                                   "play": {"time": 0.6, "delay": 0.1, "hold": 0.2, "scale": [0.4, 1.8], "alpha": [1, 0]}}},
         {"name": "still", "mesh": {"kind": "box"}},
+        {"name": "tower", "mesh": {"kind": "box", "look": "tower"}},
         {"name": "eye", "camera": {"fov": 50, "focus": "Runner", "pullBack": 3, "lensShift": 0.06, "fog": [40, 120]}}
     ]})",
                   "view.json");
@@ -132,10 +133,13 @@ TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsAndTheCameraView) {
     EXPECT_FLOAT_EQ(burst->shadow, 1.5f);
     EXPECT_TRUE(burst->play.active());
     EXPECT_FLOAT_EQ(burst->play.delay, 0.1f);
+    EXPECT_FLOAT_EQ(burst->play.hold, 0.2f);
     EXPECT_FLOAT_EQ(burst->play.scaleFrom, 0.4f);
     EXPECT_FLOAT_EQ(burst->play.scaleTo, 1.8f);
     EXPECT_FLOAT_EQ(burst->play.alphaTo, 0.0f);
     EXPECT_FALSE(s.Find("still")->Get<MeshRenderer>()->play.active());
+    EXPECT_EQ(s.Find("still")->Get<MeshRenderer>()->look, MeshLook::Plain);
+    EXPECT_EQ(s.Find("tower")->Get<MeshRenderer>()->look, MeshLook::Tower);
     EXPECT_TRUE(s.FindMaterial("floor")->cutByHoles);
     EXPECT_EQ(s.FindMaterial("floor")->shader, "lit");
     EXPECT_FALSE(s.FindMaterial("gap")->cutByHoles);
@@ -164,6 +168,9 @@ TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
         {R"({"objects": [{"name": "a", "behaviours": {"TestLeader": {"splash": "/x/y"}}}]})",
          "nothing at \"/x/y\""},
         {R"({"objects": [{"name": "a", "mesh": {"kind": "box", "material": "none"}}]})", "unknown material"},
+        {R"({"objects": [{"name": "a", "mesh": {"kind": "box", "look": "gothic"}}]})", "unknown mesh look \"gothic\""},
+        {R"({"objects": [{"name": "a", "mesh": {"kind": "sphere", "look": "tower"}}]})",
+         "mesh.\"look\" dresses a box only"},
         {R"({"objects": [{"name": "a", "position": [1, 2]}]})", "position must be"},
         {R"({"objects": [{"name": "a", "rigidbody": {"useGravty": false}}]})",
          "unknown member \"useGravty\" of rigidbody"},
@@ -205,6 +212,7 @@ TEST_F(ContentLoaderTest, WrongTypedMembersAreRefusedNamingFileObjectAndMember) 
         {R"({"objects": [{"name": "a", "mesh": {"material": ["red"]}}]})", "/a",
          "mesh.\"material\" must be a text"},
         {R"({"objects": [{"name": "a", "mesh": "box"}]})", "/a", "\"mesh\" must be an object"},
+        {R"({"objects": [{"name": "a", "mesh": {"look": 3}}]})", "/a", "mesh.\"look\" must be a text"},
         {R"({"objects": [{"name": "a", "rigidbody": {"isKinematic": "yes"}}]})", "/a",
          "rigidbody.\"isKinematic\" must be true or false"},
         {R"({"objects": [{"name": "a", "rigidbody": {"mass": "heavy"}}]})", "/a",

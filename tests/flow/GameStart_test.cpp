@@ -4,6 +4,7 @@
 #include "game/flow/GameSetup.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/render/model/VisualFx.h"
 #include "platform/storage/SqlitePrefs.h"
 #include "platform/ui/UIElement.h"
 #include "tests/support/GameHarness.h"
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -293,3 +296,51 @@ TEST(GameStart, PointerOverUiTestFollowsTheLayout) {
 }
 
 } // namespace
+
+// The "reduce motion" switch: from the store when it holds the key, else the system's wish
+// (unsaved); pressed, it saves the key and hands the effects layer the new state at once.
+TEST(GameStart, ReduceMotionSwitchFollowsTheStoreElseTheSystemAndReachesTheEffects) {
+    struct Sink : fx::VisualFxSink {
+        std::vector<bool> motion;
+        void Post(fx::FxEvent&&) override {}
+        void SetReduceMotion(bool on) override { motion.push_back(on); }
+    };
+    struct Case {
+        const char* name;
+        int stored; // -1: no key
+        bool systemWish;
+        bool expect;
+    };
+    const Case cases[] = {
+        {"nothing stored, no wish", -1, false, false},
+        {"nothing stored, the system asks for less motion", -1, true, true},
+        {"stored off beats the wish", 0, true, false},
+        {"stored on", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredPrefs prefs(std::string("motion") + std::to_string(&c - cases), [&](fx::PrefsStore& p) {
+            if (c.stored >= 0) p.SetInt("ReduceMotion", c.stored);
+        });
+        fxtest::GameHarness h(prefs.path());
+        Sink sink;
+        h.host().platform().visualFx = &sink;
+        h.host().platform().prefersReducedMotion = c.systemWish;
+        h.Frames(1);
+        GameSetup& gs = Gs(h);
+        EXPECT_EQ(gs.reduceMotion, c.expect);
+        ASSERT_FALSE(sink.motion.empty());
+        EXPECT_EQ(sink.motion.back(), c.expect);
+        EXPECT_EQ(h.FindAny("reduceMotionOn")->activeSelf(), c.expect);
+        EXPECT_EQ(h.FindAny("reduceMotionOff")->activeSelf(), !c.expect);
+        // The wish alone is never written down.
+        EXPECT_EQ(h.host().platform().prefs->GetInt("ReduceMotion", -1), c.stored);
+
+        h.Press("settingsButton");
+        h.Press(c.expect ? "reduceMotionOn" : "reduceMotionOff");
+        EXPECT_EQ(gs.reduceMotion, !c.expect);
+        EXPECT_EQ(sink.motion.back(), !c.expect);
+        EXPECT_EQ(h.host().platform().prefs->GetInt("ReduceMotion", -1), c.expect ? 0 : 1);
+        h.host().platform().visualFx = nullptr;
+    }
+}

@@ -41,7 +41,7 @@ window() {
 sim() {
     local name=$1
     shift
-    "$FENDRIX" sim --content "$CONTENT" --data-dir "$T/sim-$name" "$@" --dump "$T/$name.json" 2>"$T/$name-sim.log" || {
+    "$FENDRIX" sim --content "${RUN_CONTENT:-$CONTENT}" --data-dir "$T/sim-$name" "$@" --dump "$T/$name.json" 2>"$T/$name-sim.log" || {
         echo "FAIL: the simulator run '$name' failed:"
         cat "$T/$name-sim.log"
         return 1
@@ -333,6 +333,49 @@ if [ -n "$cage" ]; then
     verdict $CHECK cage "$T/cage.png" "$CONTENT"
 else
     echo "FAIL: no bot run from castle 25 (seeds 4 to 9) left the castle standing"
+    fails=$((fails + 1))
+fi
+
+# 9b. The payoff moments, by pixels. A kill: the first frame an egg's explosion kills an enemy (from
+#     the simulator's dumps) shows the flash colour, the frame before does not.
+sim kills --autoplay --frames 400 --seed 1 --dump-every 1
+KILL=$(python3 "$HERE/check_fx.py" kill-frame "$T/kills.json") || KILL=""
+if [ -n "$KILL" ]; then
+    window kill --screenshot "$T/kill.png" --frames "$KILL" --autoplay --seed 1
+    window kill-before --screenshot "$T/kill-before.png" --frames $((KILL - 1)) --autoplay --seed 1
+    verdict python3 "$HERE/check_fx.py" kill "$T/kill-before.png" "$T/kill.png"
+else
+    echo "FAIL: the bot's seed-1 run killed no enemy with an egg in 400 frames"
+    fails=$((fails + 1))
+fi
+
+# A castle cleared by the blast (castle 9, nine parts, 30 eggs to start): 2 s after the blast no
+# castle-piece colour stands above the ground line. The stone is made magenta in a copy of the
+# content so that the castle's pieces can be told from everything else.
+mkdir -p "$T/magenta"
+cp -r "$CONTENT"/. "$T/magenta/"
+python3 - "$T/magenta/templates/00_materials.json" "$T/clear.sqlite" <<'PY'
+import json, sqlite3, sys
+m = json.load(open(sys.argv[1]))
+m["materials"]["stoneMaterial"]["colors"]["_Color"] = [255, 0, 255]
+json.dump(m, open(sys.argv[1], "w"))
+c = sqlite3.connect(sys.argv[2])
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
+for k, v in (("level", 3), ("castleLevel", 0), ("baseLevel", 9), ("startBombCount", 30)):
+    c.execute("INSERT INTO prefs VALUES (?, 'int', ?)", (k, v))
+c.commit()
+PY
+cp "$T/clear.sqlite" "$T/clear-sim.sqlite"
+LINE=$("$FENDRIX" sim --content "$T/magenta" --prefs "$T/clear-sim.sqlite" --autoplay --seed 1 --frames 2600 \
+    --castles --quiet 2>&1 | grep '^castle ' | head -1 || true)
+BLAST=$(echo "$LINE" | awk '{print $(NF-1)}')
+if echo "$LINE" | grep -q "result won" && [ "${BLAST:-0}" -gt 200 ]; then
+    cp "$T/clear.sqlite" "$T/clear-win.sqlite"
+    RUN_CONTENT="$T/magenta" window clear --screenshot "$T/clear.png" --frames $((BLAST + 121)) \
+        --shot-every $((BLAST - 20)) --autoplay --seed 1 --prefs "$T/clear-win.sqlite"
+    verdict python3 "$HERE/check_fx.py" castle "$T/clear-$(printf %05d $((BLAST - 20))).png" "$T/clear.png"
+else
+    echo "FAIL: the bot did not clear castle 9 with 30 eggs: $LINE"
     fails=$((fails + 1))
 fi
 

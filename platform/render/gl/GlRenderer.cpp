@@ -7,7 +7,9 @@
 #include "platform/render/gl/PrimitiveMesh.h"
 #include "platform/render/gl/ProceduralMotion.h"
 #include "platform/render/model/DrawList.h"
+#include "platform/render/model/FxLayer.h"
 #include "platform/render/model/Material.h"
+#include "platform/render/model/MeshLook.h"
 #include "platform/render/model/MeshRenderer.h"
 
 #include "platform/render/gl/Gl.h"
@@ -267,6 +269,8 @@ struct GlRenderer::Impl {
     std::vector<Instance> instances, ordered; // as collected; in drawing order
     std::vector<std::pair<std::size_t, Instance>> holeInstances; // mesh and copy of each hole
     std::vector<Batch> batches;
+    FxLayer* fx = nullptr;          // the effects layer drawn with the scene (may be none)
+    std::vector<FxPart> lookParts; // scratch: the pieces of one dressed box
 
     static std::size_t MeshId(MeshKind kind, MeshDetail detail) {
         return std::size_t(kind) * 2 + (detail == MeshDetail::Low ? 1 : 0);
@@ -457,6 +461,10 @@ void GlRenderer::SetDrawPath(DrawPath path) {
     impl_->path = path;
 }
 
+void GlRenderer::SetEffects(FxLayer* fx) {
+    impl_->fx = fx;
+}
+
 DrawPath GlRenderer::drawPath() const {
     return impl_->path;
 }
@@ -514,6 +522,12 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     Vec3 camForward = camRot * kForward;
     if (focus && cam->pullBack > 0)
         camPos -= camForward * (cam->pullBack * std::max(0.0f, std::abs(focus->lossyScale().y) - 1.0f));
+    // The shake: an offset of the drawn eye across the view, the camera the game moves untouched.
+    if (m.fx && cam->targetTexture.empty()) {
+        m.fx->Advance(scene.time());
+        const Vec2 shake = m.fx->Shake();
+        camPos += camRot * Vec3(shake.x, shake.y, 0);
+    }
     // The scene is left-handed (the camera looks along +z); GL's eye space looks along -z, so z is
     // flipped between the two. x stays, so -x is on the left of the screen.
     Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(camRot);
@@ -549,7 +563,8 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     // Effects: age from the first frame each was shown; an effect hidden and shown again restarts.
     m.playing.clear();
     m.shownSinceNext.clear();
-    const double now = scene.time();
+    // Hit-stops hold the effects' clock too.
+    const double now = scene.time() - (m.fx ? m.fx->held() : 0.0);
     for (GameObject* o : objects) {
         const MeshRenderer* mr = o->Get<MeshRenderer>();
         if (!mr || !mr->play.active() || !mr->enabled || !o->activeInHierarchy()) continue;
@@ -557,7 +572,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         double since = seen == m.shownSince.end() ? now : seen->second;
         m.shownSinceNext.emplace(o->id(), since);
         const MeshPlay& p = mr->play;
-        float t = std::clamp(float(now - since - double(p.delay)) / p.time, 0.0f, 1.0f);
+        float t = std::clamp(float(now - since - double(p.delay) - double(p.hold)) / p.time, 0.0f, 1.0f);
         bool waiting = now - since < double(p.delay);
         float e = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); // ease-out cubic
         float k = p.scaleFrom + (p.scaleTo - p.scaleFrom) * e;
@@ -580,9 +595,41 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     m.items.clear();
     m.instances.clear();
     m.holeInstances.clear();
+    // One drawn copy of a mesh: its detail by its size on the screen, its place in the order.
+    auto emit = [&](MeshKind kind, const Mat4& world, Vec4 color, const Vec4& color2, int mode, bool lowDetail = true) {
+        std::size_t id = Impl::MeshId(kind, MeshDetail::Full);
+        const Vec3 centre(world[3]);
+        const float radius = m.meshes[id].radius * std::max({glm::length(Vec3(world[0])),
+                                                             glm::length(Vec3(world[1])),
+                                                             glm::length(Vec3(world[2]))});
+        const float depth = glm::dot(centre - camPos, camForward);
+        if (lowDetail && instanced && depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)
+            id = Impl::MeshId(kind, MeshDetail::Low);
+        DrawItem it;
+        it.transparent = color.a < 0.999f;
+        if (instanced && it.transparent && m.meshes[id].closed) {
+            // Seen from outside, a see-through closed mesh shows its front faces only, each as
+            // opaque as its two layers were (the far side costs as much fill as the near one, and
+            // smoke and fading things cover much of the screen). The eye inside it sees both.
+            if (glm::distance(centre, camPos) < radius + nearClip)
+                mode += Impl::kBothFaces;
+            else
+                color.a = color.a * (2.0f - color.a);
+        }
+        // The water's shader is the dearest: drawn after the other opaque meshes, on what they left.
+        if ((mode & (Impl::kCutByHoles - 1)) == 2) it.layer = 1;
+        it.mesh = int(id);
+        it.mode = mode;
+        it.mirrored = glm::determinant(glm::mat3(world)) < 0;
+        it.depth = depth;
+        it.instance = std::uint32_t(m.instances.size());
+        m.items.push_back(it);
+        m.instances.push_back(MakeInstance(world, color, color2));
+    };
     for (GameObject* o : objects) {
         const MeshRenderer* mr = o->Get<MeshRenderer>();
         if (!mr || !mr->enabled || mr->mesh == MeshKind::None || !o->activeInHierarchy()) continue;
+        if (m.fx && m.fx->Hidden(*o)) continue; // broken: its pieces are the effects layer's now
         std::size_t id = Impl::MeshId(mr->mesh, MeshDetail::Full);
         if (id >= m.meshes.size() || !m.meshes[id].vao) continue;
         Mat4 world = m.motion.WorldOf(*o);
@@ -623,29 +670,29 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         color.a *= alpha;
         if (color.a <= 0.01f) continue;
         if (mat && mat->cutByHoles) mode += Impl::kCutByHoles;
-        if (instanced && depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)
-            id = Impl::MeshId(mr->mesh, MeshDetail::Low);
-        DrawItem it;
-        it.transparent = color.a < 0.999f;
-        if (instanced && it.transparent && m.meshes[id].closed) {
-            // Seen from outside, a see-through closed mesh shows its front faces only, each as
-            // opaque as its two layers were (the far side costs as much fill as the near one, and
-            // smoke and fading things cover much of the screen). The eye inside it sees both.
-            if (glm::distance(centre, camPos) < radius + nearClip)
-                mode += Impl::kBothFaces;
-            else
-                color.a = color.a * (2.0f - color.a);
+        if (mr->look == MeshLook::Plain) {
+            emit(mr->mesh, world, color, color2, mode);
+            continue;
         }
-        // The water's shader is the dearest: drawn after the other opaque meshes, on what they left.
-        if ((mode & (Impl::kCutByHoles - 1)) == 2) it.layer = 1;
-        it.mesh = int(id);
-        it.mode = mode;
-        it.mirrored = glm::determinant(glm::mat3(world)) < 0;
-        it.depth = depth;
-        it.instance = std::uint32_t(m.instances.size());
-        m.items.push_back(it);
-        m.instances.push_back(MakeInstance(world, color, color2));
+        // A dressed box: its pieces, in the same mode (boxes mostly: they share the boxes' call).
+        m.lookParts.clear();
+        AppendLookParts(mr->look, mr->mesh, world, color, mode == 1, m.lookParts);
+        for (const FxPart& p : m.lookParts)
+            emit(p.mesh, p.world, Vec4(Vec3(p.color), color.a), color2, mode);
     }
+
+    // The effects layer's bodies: opaque, lit or flat, culled like the rest.
+    if (m.fx)
+        for (const FxLayer::Drawn& d : m.fx->drawn()) {
+            const std::size_t id = Impl::MeshId(d.mesh, MeshDetail::Full);
+            if (id >= m.meshes.size() || !m.meshes[id].vao) continue;
+            const float scale =
+                std::max({glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])), glm::length(Vec3(d.world[2]))});
+            if (!SphereVisible(planes, Vec3(d.world[3]), m.meshes[id].radius * scale)) continue;
+            // Full detail always: the pieces are small and many, and one detail keeps them in one
+            // call per kind instead of two.
+            emit(d.mesh, d.world, d.color, Vec4(1), d.unlit ? 1 : 0, false);
+        }
 
     // Soft round shadows on the solid ground straight below (none over a gap or the water); they
     // grow fainter and wider as the object rises.
@@ -653,6 +700,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         for (GameObject* o : objects) {
             const MeshRenderer* mr = o->Get<MeshRenderer>();
             if (!mr || mr->shadow <= 0 || !mr->enabled || !o->activeInHierarchy()) continue;
+            if (m.fx && m.fx->Hidden(*o)) continue;
             Mat4 w = m.motion.WorldOf(*o);
             float alpha = 1.0f;
             if (!m.playing.empty()) m.ApplyPlaying(*o, w, alpha);

@@ -17,6 +17,7 @@ namespace fx {
 
 class Scene;
 class GameObject;
+class FxLayer;
 
 struct RenderStats {
     int drawn = 0;     // meshes drawn in the last frame
@@ -53,6 +54,9 @@ class GlRenderer {
     /// The view-projection of the last Render (for drawing UI anchored to scene objects).
     const Mat4& viewProj() const;
     void SetDrawPath(DrawPath path);
+    /// The effects layer drawn with the scene (advanced by each Render of the screen's camera);
+    /// nullptr for none.
+    void SetEffects(FxLayer* fx);
     DrawPath drawPath() const;
 
   private:

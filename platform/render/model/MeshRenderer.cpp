@@ -28,4 +28,31 @@ bool ParseMeshKind(const std::string& s, MeshKind& out) {
     return false;
 }
 
+namespace {
+struct NamedLook {
+    const char* name;
+    MeshLook look;
+};
+constexpr NamedLook kLooks[] = {{"plain", MeshLook::Plain},
+                                {"tower", MeshLook::Tower},
+                                {"crenels", MeshLook::Crenels},
+                                {"keep", MeshLook::Keep},
+                                {"meadow", MeshLook::Meadow}};
+} // namespace
+
+const char* MeshLookName(MeshLook l) {
+    for (auto& m : kLooks)
+        if (m.look == l) return m.name;
+    return "plain";
+}
+
+bool ParseMeshLook(const std::string& s, MeshLook& out) {
+    for (auto& m : kLooks)
+        if (s == m.name) {
+            out = m.look;
+            return true;
+        }
+    return false;
+}
+
 } // namespace fx

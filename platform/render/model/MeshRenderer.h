@@ -14,12 +14,19 @@ enum class MeshKind { None, Box, Sphere, Cylinder, Capsule, Plane, Cone, Ring };
 const char* MeshKindName(MeshKind k);
 bool ParseMeshKind(const std::string& s, MeshKind& out);
 
+/// How a box is dressed when drawn: plain, or as a castle's masonry built of several pieces
+/// (platform/render/model/MeshLook.h). The pieces are what comes apart when a blast reaches it.
+enum class MeshLook { Plain, Tower, Crenels, Keep, Meadow };
+const char* MeshLookName(MeshLook l);
+bool ParseMeshLook(const std::string& s, MeshLook& out);
+
 /// How a short-lived effect plays from the moment it is shown, drawn over `time` seconds of scaled
-/// time after `delay`: its scale (about its own origin, children included) eases out from
-/// `scaleFrom` to `scaleTo` times its own and its opacity goes from `alphaFrom` to `alphaTo`; then
-/// it holds the end (and is not drawn once fully faded). Drawing only: the scene is never written.
+/// time after `delay` (not drawn before) and `hold` (drawn as it starts): its scale (about its own
+/// origin, children included) eases out from `scaleFrom` to `scaleTo` times its own and its opacity
+/// goes from `alphaFrom` to `alphaTo`; then it holds the end (and is not drawn once fully faded).
+/// Drawing only: the scene is never written.
 struct MeshPlay {
-    float time = 0, delay = 0;
+    float time = 0, delay = 0, hold = 0;
     float scaleFrom = 1, scaleTo = 1;
     float alphaFrom = 1, alphaTo = 1;
     bool active() const { return time > 0; }
@@ -37,6 +44,8 @@ class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
     /// Diameter of a soft round shadow on the ground below the object (0: none), in the object's
     /// own units (it follows the object's scale in x).
     float shadow = 0;
+    /// Drawn as these pieces instead of the plain mesh (boxes only).
+    MeshLook look = MeshLook::Plain;
 };
 
 class Camera : public ComponentT<Camera, ComponentKind::Camera> {
