@@ -145,6 +145,18 @@ mergeInto(LibraryManager.library, {
     ['touchend', 'mouseup', 'keydown'].forEach(function (t) { window.addEventListener(t, arm, true); });
   },
 
+  // A lost WebGL context (a phone short of GPU memory, a tab in the background) comes back only if
+  // the page says it wants it back: the loss's default is prevented. The game waits meanwhile.
+  fxjs_watch_context: function () {
+    var c = Module.canvas;
+    c.addEventListener('webglcontextlost', function (e) { e.preventDefault(); _fx_web_context_lost(); }, false);
+    c.addEventListener('webglcontextrestored', function () { _fx_web_context_restored(); }, false);
+  },
+  fxjs_context_failed: function () {
+    if (Module.fxAudio) Module.fxAudio.ended = true;
+    if (Module.fxCard) Module.fxCard('The picture could not come back.', true);
+  },
+
   fxjs_page_started: function () {
     if (Module.fxStarted) Module.fxStarted();
   },

@@ -290,6 +290,73 @@ test('two pages with the same seed and the same input play the same game', async
   }
 });
 
+// The page's own WebGL context and its WEBGL_lose_context extension, as a phone's browser drops
+// and gives back the context; resolves once the page has heard the event.
+async function loseContext(page, lose) {
+  await page.evaluate((l) => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const gl = canvas.getContext('webgl2');
+    const ext = gl.getExtension('WEBGL_lose_context');
+    window.fxTestLoseContext = window.fxTestLoseContext || ext; // an extension object stays valid
+    canvas.addEventListener(l ? 'webglcontextlost' : 'webglcontextrestored', () => setTimeout(resolve, 0), { once: true });
+    if (l) window.fxTestLoseContext.loseContext(); else window.fxTestLoseContext.restoreContext();
+  }), lose);
+}
+
+// The share of pixels that differ by more than a little between two pictures of the same size.
+function differing(a, b) {
+  assert.equal(a.data.length, b.data.length);
+  let n = 0;
+  for (let i = 0; i < a.data.length; i += 4)
+    if (Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) + Math.abs(a.data[i + 2] - b.data[i + 2]) > 24) ++n;
+  return n / (a.data.length / 4);
+}
+
+// The page draws again at its next animation frame (manual mode: without running the game).
+const nextPaint = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+test('a WebGL context lost mid-run pauses the game, and once restored the picture and the run go on', async () => {
+  const { page, ctx, errors } = await startedRun('?seed=3&frames=manual');
+  try {
+    await step(page, 30);
+    const before = await state(page);
+    assert.ok(before.MyCharacterController.position[2] > 2, 'the run did not start');
+    const drawn = await pixels(page);
+
+    await loseContext(page, true);
+    let st = await stats(page);
+    assert.equal(st.contextLost, true, 'the page did not hear the loss');
+    // No picture, no play: the game waits where it was.
+    await step(page, 30);
+    const away = await state(page);
+    assert.equal(away.frame, before.frame);
+    assert.deepEqual(away.MyCharacterController.position, before.MyCharacterController.position);
+
+    await loseContext(page, false);
+    st = await stats(page);
+    assert.equal(st.contextLost, false, 'the page did not hear the restore');
+    assert.equal(st.contextRestores, 1);
+    assert.equal(st.ended, false, 'the renderer could not start again in the new context');
+    // The same state drawn again in the new context is the same picture: the scene, the sky, the
+    // UI's shapes and texts (its font texture was made again). A renderer that drew with the old
+    // context's objects would leave it black, cleared to the sky, or without its UI.
+    await nextPaint(page);
+    const back = await pixels(page);
+    const off = differing(drawn, back);
+    assert.ok(off < 0.002, `${(off * 100).toFixed(2)} % of the picture differs from before the loss`);
+
+    await step(page, 30);
+    const after = await state(page);
+    assert.equal(after.frame, before.frame + 30, 'the frames did not go on');
+    assert.ok(after.MyCharacterController.position[2] > before.MyCharacterController.position[2] + 1,
+      `the character stood still after the restore (z ${before.MyCharacterController.position[2]} to ${after.MyCharacterController.position[2]})`);
+    assert.ok(differing(back, await pixels(page)) > 0.01, 'the picture did not move on with the run');
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 // A run that wins its castle with nothing but the tap that starts it: whether the character gets
 // through depends on the track the seed lays, so seeds are tried in turn. The page is left on the
 // reward screen (null when no seed won).
