@@ -197,6 +197,49 @@ test('a hidden page pauses the game and its sound, and goes on where it was when
   }
 });
 
+test('a first visit over a slow phone network shows the name and the bytes coming in within a second, compressed', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport(PHONE);
+    const encodings = {};
+    page.on('response', (r) => {
+      const name = new URL(r.url()).pathname.split('/').pop();
+      if (/^fendrix\.(js|wasm|data)$/.test(name)) encodings[name] = r.headers()['content-encoding'];
+    });
+    // Slow 4G (1.6 Mbit/s, 150 ms): the game's files take seconds, so at one second the page is
+    // still loading them, and what it shows then is all the player has.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 90000 });
+    await page.goto(base, { waitUntil: 'domcontentloaded' });
+    const at1s = await page.evaluate(() => new Promise((resolve) => {
+      const look = () => {
+        if (performance.now() < 1000) { setTimeout(look, 10); return; }
+        const box = document.getElementById('loading'), fill = document.getElementById('fill');
+        const r = box.getBoundingClientRect(), bar = fill.getBoundingClientRect();
+        resolve({ now: performance.now(), shown: !box.hidden && r.width > 0 && r.height > 0 && getComputedStyle(box).display !== 'none',
+          title: box.querySelector('h1').textContent, filled: bar.width, barWidth: document.getElementById('bar').getBoundingClientRect().width,
+          ...window.fendrixLoading, canvasHidden: window.fendrix.firstFrameMs == null });
+      };
+      look();
+    }));
+    assert.ok(at1s.now < 1500, `the page was too busy to look at 1 s (${at1s.now} ms)`);
+    assert.equal(at1s.shown, true, 'no loading screen at 1 s');
+    assert.equal(at1s.title, 'Fendrix');
+    assert.ok(at1s.received > 0 && at1s.received < at1s.total, `${at1s.received} of ${at1s.total} bytes in at 1 s`);
+    assert.ok(at1s.firstProgressMs !== null && at1s.firstProgressMs < 1000, `the bar first showed bytes at ${at1s.firstProgressMs} ms`);
+    // The bar's fill is drawn at the share of the bytes in (within a pixel).
+    assert.ok(at1s.filled > 0 && Math.abs(at1s.filled - at1s.barWidth * at1s.received / at1s.total) < 1.5 + at1s.barWidth * 0.02,
+      `the bar is filled ${at1s.filled} of ${at1s.barWidth} px for ${at1s.received} of ${at1s.total} bytes`);
+    // The browser asks for brotli (and gzip): the game's files come brotli-compressed.
+    await new Promise((r) => setTimeout(r, 200));
+    assert.deepEqual(encodings, { 'fendrix.js': 'br', 'fendrix.wasm': 'br', 'fendrix.data': 'br' });
+  } finally {
+    await ctx.close();
+  }
+});
+
 // A run started in the manual mode, past its first second.
 async function startedRun(query = '?seed=1&frames=manual') {
   const opened = await openPage(query);
