@@ -66,6 +66,13 @@ foreach(size 192 512)
     COMMENT "Drawing the ${size} px icon")
   list(APPEND FX_ICONS ${FX_SITE}/icon-${size}.png)
 endforeach()
+# The one a launcher crops to its own shape (the manifest's "maskable").
+add_custom_command(OUTPUT ${FX_SITE}/icon-maskable-512.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FX_SITE}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:fendrix-icon> --maskable 512 ${FX_SITE}/icon-maskable-512.png
+  DEPENDS fendrix-icon
+  COMMENT "Drawing the maskable icon")
+list(APPEND FX_ICONS ${FX_SITE}/icon-maskable-512.png)
 
 # The page, the manifest and the service worker, whose cache is named after a hash of the build;
 # then a brotli and a gzip copy beside each file that compresses (served by Accept-Encoding).

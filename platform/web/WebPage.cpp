@@ -152,13 +152,13 @@ bool Page::Open() {
 }
 
 // The canvas fills the viewport (CSS); its drawing buffer follows its CSS size times the pixel
-// ratio, so the picture is sharp on dense screens and follows every resize.
+// ratio (up to the cap), so the picture is sharp on dense screens and follows every resize.
 void Page::FitCanvas() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(kCanvas, &w, &h);
     cssW = std::max(w, 1.0);
     cssH = std::max(h, 1.0);
-    const double dpr = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    const double dpr = std::clamp(emscripten_get_device_pixel_ratio(), 0.25, std::max(opts.maxPixelRatio, 0.25));
     const int pw = std::max(1, int(std::lround(cssW * dpr)));
     const int ph = std::max(1, int(std::lround(cssH * dpr)));
     if (pw != drawW || ph != drawH) {
@@ -334,6 +334,7 @@ void Page::Tick() {
 
 void Page::Step(int frames) {
     if (ended || contextLost) return;
+    FitCanvas();
     for (int i = 0; i < frames && !ended; ++i) {
         GameFrame(1.0 / 60.0);
         if (quit || host.scene().quitRequested) break;
@@ -463,6 +464,12 @@ void TickPage(void* user) {
 
 } // namespace
 
+void SetMaxPixelRatio(double ratio) {
+    if (!gPage || !std::isfinite(ratio) || ratio <= 0) return;
+    gPage->opts.maxPixelRatio = ratio;
+    gPage->FitCanvas();
+}
+
 void NoteStartup(const char* step) {
     StartupSteps().emplace_back(step, emscripten_get_now());
 }
@@ -530,6 +537,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_stats() {
         {"uiElements", p.stats.uiElements},
         {"firstFrameMs", p.stats.firstFrameMs},
         {"canvas", {p.drawW, p.drawH}},
+        {"maxPixelRatio", p.opts.maxPixelRatio},
         {"manual", p.manual},
         {"hidden", p.hidden},
         {"ended", p.ended},
@@ -558,6 +566,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_step(int frames) {
 /// The phone's back gesture (the page's history entry was popped).
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_back() {
     if (fx::gPage) fx::gPage->escapeQueued = true;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_max_pixel_ratio(double ratio) {
+    fx::SetMaxPixelRatio(ratio);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_context_lost() {

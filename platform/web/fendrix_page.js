@@ -8,6 +8,11 @@ mergeInto(LibraryManager.library, {
     return v === null ? 0 : allocateUTF8(v);
   },
 
+  fxjs_page_max_pixel_ratio: function (fallback) {
+    var v = Number(Module.fxMaxPixelRatio);
+    return isFinite(v) && v > 0 ? v : fallback;
+  },
+
   fxjs_boot_failed: function (message) {
     var m = UTF8ToString(message);
     console.error('fendrix: ' + m);

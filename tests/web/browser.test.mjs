@@ -143,6 +143,35 @@ test('the page loads and draws the start screen with the level\'s sky on top', a
   }
 });
 
+test('on a screen of 3 device pixels per CSS pixel the canvas draws at 2, a cap the page can change', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    // [address, the cap set after the start (none: leave it), the canvas then]
+    const cases = [
+      ['?frames=manual', null, [780, 1688]],
+      ['?frames=manual', 3, [1170, 2532]],
+      ['?frames=manual', 1, [390, 844]],
+      ['?frames=manual&dpr=3', null, [1170, 2532]],
+      ['?frames=manual&dpr=1.5', null, [585, 1266]],
+    ];
+    for (const [query, cap, canvas] of cases) {
+      await page.goto(base + query);
+      await page.evaluate(() => window.fendrix.ready);
+      if (cap !== null) await page.evaluate((c) => window.fendrix.setMaxPixelRatio(c), cap);
+      await page.evaluate(() => window.fendrix.step(1));
+      const st = await stats(page);
+      assert.deepEqual(st.canvas, canvas, `${query}, cap ${cap}`);
+      // The CSS size stays the screen's whatever the drawing buffer.
+      const css = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.width, r.height]; });
+      assert.deepEqual(css, [390, 844]);
+    }
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('a tap after the first second starts the run and the character moves forward', async () => {
   const { page, ctx, errors } = await openPage('?seed=3');
   try {
@@ -449,6 +478,40 @@ test('a reload keeps the coins, the level and the castle', async () => {
     const kept = (await state(page)).GameSetup;
     for (const key of ['myCoin', 'level', 'castleLevel'])
       assert.equal(kept[key], before[key], `${key} after the reload`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('the manifest offers a maskable icon: the sky to every edge, the egg inside the circle every mask keeps', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.goto(base + 'manifest.webmanifest');
+    const found = await page.evaluate(async () => {
+      const m = await (await fetch('manifest.webmanifest')).json();
+      const icon = m.icons.find((i) => String(i.purpose).split(' ').includes('maskable'));
+      if (!icon) return null;
+      const img = new Image();
+      img.src = icon.src;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data);
+      const w = img.width;
+      // Opaque at the corners and the edges' middles; the egg's white at the middle, and nothing
+      // of it beyond the safe circle (radius 40 % of the side) on the diagonals or above.
+      return { icon, width: w, height: img.height, corners: [at(0, 0), at(w - 1, 0), at(0, w - 1), at(w - 1, w - 1), at(w / 2, 0)],
+        middle: at(w / 2, w * 0.45), outside: [at(w * 0.5, w * 0.09), at(w * 0.2, w * 0.2), at(w * 0.8, w * 0.2)] };
+    });
+    assert.ok(found, 'no icon with purpose maskable in the manifest');
+    assert.equal(found.icon.sizes, `${found.width}x${found.height}`);
+    assert.ok(found.width >= 512, `the maskable icon is ${found.width} px`);
+    for (const p of found.corners) assert.equal(p[3], 255, `a see-through edge pixel ${p}`);
+    const whiteish = (p) => p[0] > 200 && p[1] > 200 && p[2] > 190 && Math.abs(p[0] - p[2]) < 40;
+    assert.ok(whiteish(found.middle), `the middle is ${found.middle}, not the egg`);
+    for (const p of found.outside) assert.ok(!whiteish(p), `the egg reaches outside the safe circle (${p})`);
   } finally {
     await ctx.close();
   }
