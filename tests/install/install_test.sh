@@ -110,7 +110,8 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     dpkg-deb -x "$DEB" "$T/root"
     check "the package's game plays headless" bash -c 'cd / && "$1/usr/games/fendrix" sim --frames 60 --dump - | grep -q "\"GameSetup\""' _ "$T/root"
     if command -v lintian >/dev/null; then
-        check "lintian finds no error and no warning" lintian --fail-on error,warning --no-tag-display-limit "$DEB"
+        # lintian leaves a cache file in its temporary folder: the test's own, removed at the end.
+        check "lintian finds no error and no warning" env TMPDIR="$T" lintian --fail-on error,warning --no-tag-display-limit "$DEB"
     else
         echo "SKIP: lintian is not installed (scripts/setup.sh installs it)"
     fi
