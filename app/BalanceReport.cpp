@@ -283,7 +283,7 @@ std::string Markdown(const Summary& s, const RunInfo& info) {
 
 std::string Svg(const Summary& s, const RunInfo& info) {
     // Plot area in pixels; levels spread along x, win rate 0-100% on the left axis, eggs on the right.
-    const double W = 760, H = 440, left = 64, right = 696, top = 56, bottom = 350;
+    const double W = 760, H = 460, left = 64, right = 696, top = 56, bottom = 350;
     const std::size_t n = std::max<std::size_t>(s.levels.size(), 1);
     int eggTop = 5;
     for (const LevelRow& L : s.levels)
@@ -377,15 +377,17 @@ std::string Svg(const Summary& s, const RunInfo& info) {
     // Axes and the legend.
     o << "<line x1=\"" << left << "\" y1=\"" << bottom << "\" x2=\"" << right << "\" y2=\"" << bottom
       << "\" stroke=\"#333\"/>\n";
-    const double ly = H - 12;
+    // The legend: one line each, under the axis's title.
+    const double ly = H - 32;
     o << "<rect x=\"" << left << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\"" << rateColour
       << "\" fill-opacity=\"0.75\"/><text x=\"" << left + 20 << "\" y=\"" << ly
       << "\">win rate (dashed: " << Percent(kEasyRate) << ", " << Percent(kLeastRate)
       << "; pale: under half the seeds)</text>\n";
-    o << "<line x1=\"" << left + 330 << "\" y1=\"" << ly - 4 << "\" x2=\"" << left + 350 << "\" y2=\""
-      << ly - 4 << "\" stroke=\"" << eggColour << "\" stroke-width=\"2\"/><circle cx=\"" << left + 340
-      << "\" cy=\"" << ly - 4 << "\" r=\"4\" fill=\"" << eggColour << "\"/><text x=\"" << left + 358
-      << "\" y=\"" << ly << "\">eggs at the blast: median, least to most</text>\n";
+    const double ey = ly + 20;
+    o << "<line x1=\"" << left - 3 << "\" y1=\"" << ey - 4 << "\" x2=\"" << left + 17 << "\" y2=\"" << ey - 4
+      << "\" stroke=\"" << eggColour << "\" stroke-width=\"2\"/><circle cx=\"" << left + 7 << "\" cy=\""
+      << ey - 4 << "\" r=\"4\" fill=\"" << eggColour << "\"/><text x=\"" << left + 20 << "\" y=\"" << ey
+      << "\">eggs at the blast: median, least to most</text>\n";
     o << "</svg>\n";
     return o.str();
 }

@@ -1,28 +1,20 @@
 // `fendrix balance` as a designer runs it: one simulator per seed (a stand-in script that prints
 // known castle lines, then the real game), the report files, the progress line, a seed that fails.
+#include "tests/support/Process.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int code;
-    std::string out, err;
-};
-
 fs::path Dir() {
-    fs::path d = fs::temp_directory_path() / ("fendrix_balance_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
+    return fs::path(fxtest::ScratchDir("balance"));
 }
 
 std::string Read(const fs::path& p) {
@@ -32,19 +24,8 @@ std::string Read(const fs::path& p) {
     return ss.str();
 }
 
-Ran Balance(const std::string& args) {
-    const fs::path err = Dir() / "stderr.txt";
-    const std::string cmd = std::string(FENDRIX_BINARY) + " balance " + args + " 2>" + err.string();
-    Ran r{0, "", ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = Read(err);
-    return r;
+fxtest::ProcessRun Balance(const std::string& args) {
+    return fxtest::RunFendrix("balance " + args);
 }
 
 /// A stand-in for the simulator: it keeps its arguments and prints castle lines by seed. Seed 1
@@ -74,7 +55,7 @@ TEST(BalanceCommand, SumsTheSeedsIntoTheTableAndTheChart) {
     const fs::path out = Dir() / "two";
     fs::remove_all(out);
     const fs::path fake = StandIn();
-    const Ran r =
+    const fxtest::ProcessRun r =
         Balance("--seeds 2 --frames 3000 --jobs 2 --out " + out.string() + " --binary " + fake.string());
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string md = Read(out / "balance.md");
@@ -102,8 +83,9 @@ TEST(BalanceCommand, AStoredStartIsCopiedForEachSeed) {
     const fs::path prefs = Dir() / "start.sqlite";
     std::ofstream(prefs) << "stand-in store";
     const fs::path fake = StandIn();
-    const Ran r = Balance("--seeds 2 --first-seed 1 --frames 10 --out " + out.string() + " --binary " +
-                          fake.string() + " --prefs " + prefs.string() + " --content /some/content");
+    const fxtest::ProcessRun r =
+        Balance("--seeds 2 --first-seed 1 --frames 10 --out " + out.string() + " --binary " + fake.string() +
+                " --prefs " + prefs.string() + " --content /some/content");
     ASSERT_EQ(r.code, 0) << r.err;
     for (int seed : {1, 2}) {
         const fs::path copy = out / ("seed-" + std::to_string(seed) + ".prefs.sqlite");
@@ -118,7 +100,7 @@ TEST(BalanceCommand, AStoredStartIsCopiedForEachSeed) {
 TEST(BalanceCommand, ASeedThatFailsIsReportedAndTheExitCodeSaysSo) {
     const fs::path out = Dir() / "three";
     fs::remove_all(out);
-    const Ran r =
+    const fxtest::ProcessRun r =
         Balance("--seeds 3 --frames 3000 --jobs 3 --out " + out.string() + " --binary " + StandIn().string());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("seed 3 did not finish: exit code 2: fendrix: the content is broken:"),
@@ -141,7 +123,7 @@ TEST(BalanceCommand, UsageErrors) {
         {"--prefs /nonexistent/prefs.sqlite", "cannot read \"/nonexistent/prefs.sqlite\""},
     };
     for (const Case& c : cases) {
-        const Ran r = Balance(c.args + " --out " + (Dir() / "usage").string());
+        const fxtest::ProcessRun r = Balance(c.args + " --out " + (Dir() / "usage").string());
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << ": " << r.err;
     }
@@ -151,7 +133,7 @@ TEST(BalanceCommand, TheGameItselfPlaysTheFirstCastles) {
     // Two seeds of the real simulator, long enough for the first castles of level 1.
     const fs::path out = Dir() / "real";
     fs::remove_all(out);
-    const Ran r = Balance("--seeds 2 --frames 4000 --jobs 2 --out " + out.string());
+    const fxtest::ProcessRun r = Balance("--seeds 2 --frames 4000 --jobs 2 --out " + out.string());
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string md = Read(out / "balance.md");
     EXPECT_NE(md.find("| 1 | 2 | "), std::string::npos) << md;

@@ -9,6 +9,7 @@
 #include "platform/storage/SqlitePrefs.h"
 #include "platform/ui/UIElement.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ namespace fs = std::filesystem;
 /// The store at the start of level 4: castle 13 next, eggs at the start bought up to 8 (what the
 /// bot has there, `fendrix balance`'s "eggs at start").
 std::string LevelFourStore(const std::string& name) {
-    const fs::path path =
-        fs::temp_directory_path() / ("fendrix_castle13_" + name + "_" + std::to_string(::getpid()) + ".db");
+    const fs::path path = fs::path(fxtest::ScratchDir("castle13")) / (name + ".db");
     fs::remove(path);
     auto store = fx::SqlitePrefs::Open(path.string());
     EXPECT_NE(store, nullptr);
@@ -103,8 +103,9 @@ class CastleThirteen {
 };
 
 TEST(CastleThirteen, AnOrdinaryLevelFourRunClearsItFromAStoredStart) {
-    // Level 4's track brings a median of about 11 eggs to the blast (6 to 18 over an hour of the
-    // bot's play on eight seeds); the bot's blasts land in the middle or a lane or two beside it.
+    // Level 4's track brings a median of 11 eggs to the blast (`fendrix balance`, an hour of the
+    // bot's play on seeds 1-8 and 9-16: medians 11.5 and 11); the bot's blasts land in the middle
+    // or a lane or two beside it.
     struct Case {
         float lane;
         int eggs;
