@@ -69,6 +69,9 @@ void main() {
     // in its flat dark colour, set back by that many units along the view (its depth only, so its
     // size on the screen stays), shows as a thin dark rim round the runner, which reads on a track
     // of its own colour; it joins its mesh's draw call.
+    // The water reaches the horizon: beyond the far plane it is kept on it (hazed in full there),
+    // so that no sky shows below the horizon, through the holes of the track least of all.
+    if (uMode == 2) gl_Position.z = min(gl_Position.z, gl_Position.w * 0.99999);
     if (uMode == 0 && iColor2.a < 0.0) {
         vLight = vec3(1.0);
         vec4 back = uViewProj * vec4(vWorld + normalize(vWorld - uEye) * -iColor2.a, 1.0);
@@ -88,6 +91,7 @@ in float vFog;
 flat in vec4 vColor;
 flat in vec4 vColor2;
 uniform int uMode;
+uniform int uFlat;
 uniform vec3 uFogColor;
 uniform float uTime;
 out vec4 frag;
@@ -99,7 +103,7 @@ void main() {
                 + 0.5 * sin((vWorld.x + vWorld.z) * 1.7 + uTime * 2.3);
         c = mix(vColor.rgb, vColor2.rgb, smoothstep(0.2, 1.1, w));
     }
-    if (uMode != 1) c *= vLight;
+    if (uMode != 1 && uFlat == 0) c *= vLight;
     frag = vec4(mix(c, uFogColor, vFog), vColor.a);
 }
 )";
@@ -223,7 +227,10 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
 constexpr float kOutlineWidth = 0.045f;
 constexpr float kOutlineSetBack = 0.6f;
 constexpr float kOutlineSmallest = 0.12f;
-const Vec4 kOutlineColor(0.09f, 0.08f, 0.16f, 1.0f);
+// A class picture's blue channel: the runner, the world below and round the track (the water and
+// the scenery), and every other thing; 0 is the sky.
+constexpr float kMaskHero = 1.0f, kMaskWorld = 2.0f / 3.0f, kMaskThing = 1.0f / 3.0f;
+const Vec4 kOutlineColor(0.05f, 0.045f, 0.1f, 1.0f);
 
 // Whether a mesh with this world matrix stands across one of the sight lines (segments from the
 // eye): each segment is taken into the mesh's own space and tried against its bounds there (a
@@ -258,7 +265,8 @@ bool BlocksSight(const Mat4& world, MeshKind kind, const std::array<std::pair<Ve
 struct GlRenderer::Impl {
     GLuint meshProg = 0, skyProg = 0, skyVao = 0;
     GLint uViewProj = -1, uMode = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uSky = -1,
-          uSkyTop = -1, uSkyAmbient = -1, uGroundAmbient = -1, uEye = -1, uFogColor = -1, uFog = -1;
+          uSkyTop = -1, uSkyAmbient = -1, uGroundAmbient = -1, uEye = -1, uFogColor = -1, uFog = -1,
+          uFlat = -1;
     // By MeshId: every primitive kind in full and in low detail.
     std::vector<GpuMesh> meshes;
     GpuMesh wireBox, wireSphere;
@@ -315,6 +323,8 @@ struct GlRenderer::Impl {
     std::vector<std::pair<std::size_t, Instance>> holeInstances; // mesh and copy of each hole
     std::vector<Batch> batches;
     std::vector<SceneryPiece> scenery;
+    bool mask = false; // drawing the class picture (GlRenderer::SetMask)
+    std::vector<std::pair<std::size_t, Instance>> heroInstances; // the runner's copies, in a class picture
 
     static std::size_t MeshId(MeshKind kind, MeshDetail detail) {
         return std::size_t(kind) * 2 + (detail == MeshDetail::Low ? 1 : 0);
@@ -408,6 +418,32 @@ struct GlRenderer::Impl {
                             ordered.data());
     }
 
+    /// A class picture's marks over what was drawn: red where the runner's whole outline lies (in
+    /// front of everything), green where a hole was marked in the stencil.
+    void DrawMaskMarks(const std::vector<Batch>& heroBatches, int& currentMode) {
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+        const bool holes = holesMarked;
+        if (holes) glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        holesMarked = false;
+        for (const Batch& b : heroBatches)
+            Draw(b, currentMode);
+        holesMarked = holes;
+        if (holesMarked) {
+            glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+            glStencilFunc(GL_EQUAL, 1, 0xFF);
+            glUseProgram(skyProg);
+            glUniform3f(uSky, 1, 1, 1);
+            glUniform1f(uSkyTop, 1.0f);
+            glBindVertexArray(skyVao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glUseProgram(meshProg);
+            stencilMode = -1;
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+    }
+
     void Draw(const Batch& b, int& currentMode) {
         const int shaderMode = b.mode & (kCutByHoles - 1);
         if (shaderMode != currentMode) {
@@ -474,6 +510,7 @@ bool GlRenderer::Init(std::string& error) {
     m.uEye = glGetUniformLocation(m.meshProg, "uEye");
     m.uFogColor = glGetUniformLocation(m.meshProg, "uFogColor");
     m.uFog = glGetUniformLocation(m.meshProg, "uFog");
+    m.uFlat = glGetUniformLocation(m.meshProg, "uFlat");
     glGenBuffers(1, &m.instanceVbo);
     const MeshKind kinds[] = {MeshKind::Box,   MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule,
                               MeshKind::Plane, MeshKind::Cone,   MeshKind::Ring};
@@ -505,6 +542,10 @@ const Mat4& GlRenderer::viewProj() const {
     return impl_->lastViewProj;
 }
 
+void GlRenderer::SetMask(bool on) {
+    impl_->mask = on;
+}
+
 void GlRenderer::SetDrawPath(DrawPath path) {
     impl_->path = path;
 }
@@ -528,9 +569,12 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glStencilMask(0xFF);
     glClearStencil(0);
     glClearDepthf(1.0f);
-    if (instanced) {
-        // The sky's colour where it does not fade (see drawSky below).
-        glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    if (instanced || m.mask) {
+        // The sky's colour where it does not fade (see drawSky below); a class picture's sky is 0.
+        if (m.mask)
+            glClearColor(0, 0, 0, 1);
+        else
+            glClearColor(sky.r, sky.g, sky.b, 1.0f);
         // The stencil too: the holes mark it (below).
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
@@ -632,6 +676,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     m.items.clear();
     m.instances.clear();
     m.holeInstances.clear();
+    m.heroInstances.clear();
     // The sight lines from the eye to the runner's feet and head: a large thing they pass through
     // (a gate's beam, a castle wall) fades like the small things in front of the runner.
     std::array<std::pair<Vec3, Vec3>, 2> sightLines{};
@@ -668,6 +713,13 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         }
         color.a *= alpha;
         if (color.a <= 0.01f) return;
+        if (m.mask) {
+            // What stands here, by class: a faded thing (under half opaque) hides nothing.
+            if (color.a < 0.5f) return;
+            const float cls = hero ? kMaskHero : (ownMode == 2 || far) ? kMaskWorld : kMaskThing;
+            color = Vec4(0, 0, cls, 1);
+            color2 = Vec4(0, 0, cls, color2.a);
+        }
         if (cutByHoles) mode += Impl::kCutByHoles;
         if (instanced && (far || (depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)))
             id = Impl::MeshId(kind, MeshDetail::Low);
@@ -693,6 +745,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         it.instance = std::uint32_t(m.instances.size());
         m.items.push_back(it);
         m.instances.push_back(MakeInstance(world, color, color2));
+        if (m.mask && hero) m.heroInstances.push_back({id, MakeInstance(world, Vec4(1, 0, 0, 1), Vec4(1))});
         if (hero && ownMode == 0 && !it.transparent && m.meshes[id].closed) {
             // The outline's copy (see the vertex shader): grown by the same width on every axis.
             const float tall = kind == MeshKind::Capsule ? 2.0f : 1.0f;
@@ -702,7 +755,8 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
             const Mat4 grown = world * glm::scale(Mat4(1), Vec3(1) + 2.0f * kOutlineWidth / size);
             it.instance = std::uint32_t(m.instances.size());
             m.items.push_back(it);
-            m.instances.push_back(MakeInstance(grown, kOutlineColor, Vec4(1, 1, 1, -kOutlineSetBack)));
+            m.instances.push_back(MakeInstance(grown, m.mask ? color : kOutlineColor, Vec4(1, 1, 1, -kOutlineSetBack)));
+            if (m.mask) m.heroInstances.push_back({id, MakeInstance(grown, Vec4(1, 0, 0, 1), Vec4(1))});
         }
     };
     const Vec4 noRim(1, 1, 1, 0);
@@ -761,7 +815,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
 
     // Soft round shadows on the solid ground straight below (none over a gap or the water); they
     // grow fainter and wider as the object rises.
-    if (PhysicsWorld* pw = PhysicsOf(scene)) {
+    if (PhysicsWorld* pw = m.mask ? nullptr : PhysicsOf(scene)) {
         for (GameObject* o : objects) {
             const MeshRenderer* mr = o->Get<MeshRenderer>();
             if (!mr || mr->shadow <= 0 || !mr->enabled || !o->activeInHierarchy()) continue;
@@ -820,6 +874,17 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         m.ordered.push_back(inst);
     }
 
+    // A class picture's runner, once more on top of everything (its whole outline).
+    std::sort(m.heroInstances.begin(), m.heroInstances.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Impl::Batch> heroBatches;
+    for (const auto& [id, inst] : m.heroInstances) {
+        if (heroBatches.empty() || heroBatches.back().mesh != &m.meshes[id])
+            heroBatches.push_back({&m.meshes[id], 1, false, false, std::uint32_t(m.ordered.size()), 0});
+        ++heroBatches.back().count;
+        m.ordered.push_back(inst);
+    }
+
     // The physics shapes of the debug overlay: two more batches of unlit lines.
     if (physicsShapes) {
         if (PhysicsWorld* pw = PhysicsOf(scene)) {
@@ -858,8 +923,9 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glUniform3fv(m.uEye, 1, glm::value_ptr(camPos));
     const Vec3 fogColor = glm::mix(Vec3(sky), Vec3(1), 0.35f);
     glUniform3fv(m.uFogColor, 1, glm::value_ptr(fogColor));
-    glUniform2f(m.uFog, fog ? cam->fogStart : 0.0f, fog ? cam->fogEnd : 0.0f);
+    glUniform2f(m.uFog, fog && !m.mask ? cam->fogStart : 0.0f, fog && !m.mask ? cam->fogEnd : 0.0f);
     glUniform1f(m.uTime, float(scene.time()));
+    glUniform1i(m.uFlat, m.mask ? 1 : 0);
 
     // Sky: behind everything. The instanced path draws it after the opaque meshes, on the pixels
     // they left; the per-item path first, over the whole picture.
@@ -877,7 +943,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         glDepthMask(GL_TRUE);
         glUseProgram(m.meshProg);
     };
-    if (!instanced) drawSky();
+    if (!instanced && !m.mask) drawSky();
     int mode = -1;
     // Holes take their shape out of the floors cut by them: the water below shows through.
     m.holesMarked = !holeBatches.empty();
@@ -903,7 +969,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     for (std::size_t i = 0; i < opaqueBatches; ++i)
         m.Draw(m.batches[i], mode);
     glDisable(GL_CULL_FACE);
-    if (instanced) drawSky();
+    if (instanced && !m.mask) drawSky();
 
     mode = -1;
     glDepthMask(GL_FALSE);
@@ -915,6 +981,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);
+    if (m.mask) m.DrawMaskMarks(heroBatches, mode);
     if (m.holesMarked) {
         glDisable(GL_STENCIL_TEST);
         m.holesMarked = false;

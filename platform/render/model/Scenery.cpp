@@ -97,7 +97,7 @@ void BuildScenery(Vec3 eye, float reach, float waterY, const SceneryTheme& theme
     for (int cz = int(std::floor((eye.z + 70.0f) / kCloudCell)); float(cz) * kCloudCell <= zTo; ++cz)
         for (int k = 0; k < 2; ++k) {
             if (CellValue(k, cz, 50) > 0.7f) continue;
-            const float x = 90.0f * (CellValue(k, cz, 51) - 0.5f) + (k == 0 ? -30.0f : 30.0f);
+            const float x = (k == 0 ? -1.0f : 1.0f) * (kSceneryClearance + 14.0f + 60.0f * CellValue(k, cz, 51));
             const float z = (float(cz) + CellValue(k, cz, 52)) * kCloudCell;
             const float y = waterY + 9.0f + 4.0f * CellValue(k, cz, 53);
             const float w = 10.0f + 8.0f * CellValue(k, cz, 54);
