@@ -13,7 +13,7 @@ packages=(
     libcpp-httplib-dev libcli11-dev libspdlog-dev libglm-dev libstb-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-    dpkg-dev desktop-file-utils appstream python3
+    dpkg-dev file desktop-file-utils appstream lintian python3 time
 )
 for arg in "$@"; do
     case $arg in
