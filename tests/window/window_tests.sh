@@ -372,7 +372,7 @@ else
     fails=$((fails + 1))
 fi
 
-# A castle cleared by the blast (castle 9, nine parts, 30 eggs to start): 2 s after the blast no
+# A castle cleared by the blast (castle 9 on level 1's short track: nine parts, 30 eggs to start): 2 s after the blast no
 # castle-piece colour stands above the ground line. The stone is made magenta in a copy of the
 # content so that the castle's pieces can be told from everything else.
 mkdir -p "$T/magenta"
@@ -384,14 +384,15 @@ m["materials"]["stoneMaterial"]["colors"]["_Color"] = [255, 0, 255]
 json.dump(m, open(sys.argv[1], "w"))
 c = sqlite3.connect(sys.argv[2])
 c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
-for k, v in (("level", 3), ("castleLevel", 0), ("baseLevel", 9), ("startBombCount", 30)):
+for k, v in (("level", 1), ("castleLevel", 0), ("baseLevel", 9), ("startBombCount", 30)):
     c.execute("INSERT INTO prefs VALUES (?, 'int', ?)", (k, v))
 c.commit()
 PY
 cp "$T/clear.sqlite" "$T/clear-sim.sqlite"
 LINE=$("$FENDRIX" sim --content "$T/magenta" --prefs "$T/clear-sim.sqlite" --autoplay --seed 1 --frames 2600 \
     --castles --quiet 2>&1 | grep '^castle ' | head -1 || true)
-BLAST=$(echo "$LINE" | awk '{print $(NF-1)}')
+# "frames START RUNUP BLAST SCREEN": the blast's frame is the third after the word.
+BLAST=$(echo "$LINE" | awk '{for (i = 1; i < NF; i++) if ($i == "frames") print $(i + 3)}')
 if echo "$LINE" | grep -q "result won" && [ "${BLAST:-0}" -gt 200 ]; then
     cp "$T/clear.sqlite" "$T/clear-win.sqlite"
     RUN_CONTENT="$T/magenta" window clear --screenshot "$T/clear.png" --frames $((BLAST + 121)) \
