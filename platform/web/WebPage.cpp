@@ -568,6 +568,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_back() {
     if (fx::gPage) fx::gPage->escapeQueued = true;
 }
 
+/// The texts of the last drawn frame: each element's name and its letters' size in CSS pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_ui_texts() {
+    static std::string text;
+    if (!fx::gPage) return "[]";
+    const fx::Page& p = *fx::gPage;
+    std::size_t n = 0;
+    const fx::UiPainter::DrawnText* t = p.painter.drawnTexts(n);
+    const double toCss = p.cssW / double(std::max(p.drawW, 1));
+    nlohmann::json j = nlohmann::json::array();
+    for (std::size_t i = 0; i < n; ++i)
+        j.push_back({{"name", t[i].name}, {"css", double(t[i].pixels) * toCss}});
+    text = j.dump();
+    return text.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_max_pixel_ratio(double ratio) {
     fx::SetMaxPixelRatio(ratio);
 }

@@ -190,6 +190,60 @@ test('a tap after the first second starts the run and the character moves forwar
   }
 });
 
+// The loudness (RMS) of what the page's sound node puts out, over 2048 frames heard at its output.
+const outputLoudness = (page) => page.evaluate(() => new Promise((resolve) => {
+  const a = window.Module.fxAudio;
+  if (!a || !a.node) { resolve(null); return; }
+  const an = a.ctx.createAnalyser();
+  an.fftSize = 2048;
+  a.node.connect(an);
+  setTimeout(() => {
+    const d = new Float32Array(an.fftSize);
+    an.getFloatTimeDomainData(d);
+    a.node.disconnect(an);
+    resolve(Math.sqrt(d.reduce((s, v) => s + v * v, 0) / d.length));
+  }, 250);
+}));
+
+for (const [what, hideWorklet, kind] of [
+  ['through an AudioWorklet fed about 100 ms ahead', false, 'worklet'],
+  ['through a ScriptProcessorNode where the browser has no AudioWorklet', true, 'script-processor'],
+]) {
+  test(`the music plays ${what}`, async () => {
+    const ctx = await browser.createBrowserContext();
+    try {
+      const page = await ctx.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      if (hideWorklet)
+        await page.evaluateOnNewDocument(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));
+      await page.setViewport(PHONE);
+      await page.goto(base + '?seed=1');
+      await page.evaluate(() => window.fendrix.ready);
+      await until(page, (s) => s.time > 1.2, 'a second of play');
+      const at = await centreOf(page, 'startButton');
+      await page.touchscreen.tap(at.x, at.y); // the gesture that lets the page play sound
+      const end = Date.now() + 10000;
+      let loud = null;
+      while (Date.now() < end && !(loud > 0.001)) loud = await outputLoudness(page);
+      assert.ok(loud > 0.001, `the output is silent (RMS ${loud})`);
+      const a = await page.evaluate(() => ({ kind: window.Module.fxAudio.kind, target: window.Module.fxAudio.target,
+        rate: window.Module.fxAudio.ctx.sampleRate, report: window.Module.fxAudio.report, posted: window.Module.fxAudio.posted }));
+      assert.equal(a.kind, kind);
+      if (kind === 'worklet') {
+        assert.equal(a.target, Math.round(a.rate * 0.1), 'the worklet is not kept 100 ms ahead');
+        // What the page handed over reached the worklet, and no more than its ring holds.
+        assert.ok(a.report.received > a.rate * 0.2, `the worklet received ${a.report.received} frames`);
+        assert.ok(a.posted >= a.report.received);
+        assert.equal(a.report.dropped, 0, 'the worklet\'s ring overflowed');
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+}
+
 // What the browser does when the tab goes to the background or the phone locks: the page reads
 // hidden and a visibilitychange event comes.
 async function setHidden(page, hidden) {

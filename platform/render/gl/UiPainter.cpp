@@ -253,6 +253,7 @@ void UiPainter::ReleaseTextures() {
 
 void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* viewProj) {
     drawn_ = 0;
+    textCount_ = 0;
     DropUnused();
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
     // One layout pass for the whole canvas.
@@ -299,7 +300,11 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
             float k = worldScale;
             for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent())
                 k *= std::abs(p->localScale().y);
-            DrawText(list, *o, e->text, a, b, e->text.fontSize * cs * k, k >= 0.999f);
+            const float px = e->text.fontSize * cs * k;
+            DrawText(list, *o, e->text, a, b, px, k >= 0.999f);
+            if (textCount_ == texts_.size()) texts_.emplace_back();
+            texts_[textCount_].name.assign(o->name());
+            texts_[textCount_++].pixels = px;
         }
         ++drawn_;
     }
