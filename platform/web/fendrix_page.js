@@ -246,6 +246,15 @@ mergeInto(LibraryManager.library, {
     c.addEventListener('webglcontextlost', function (e) { e.preventDefault(); _fx_web_context_lost(); }, false);
     c.addEventListener('webglcontextrestored', function () { _fx_web_context_restored(); }, false);
   },
+  // A touch screen held sideways: the page's card asks for it to be turned (index.html's CSS shows
+  // it for the same media query) and the game waits until it is.
+  fxjs_watch_orientation: function () {
+    if (!window.matchMedia) return;
+    var mq = window.matchMedia('(orientation: landscape) and (pointer: coarse)');
+    var apply = function () { _fx_web_set_covered(mq.matches ? 1 : 0); };
+    if (mq.addEventListener) mq.addEventListener('change', apply); else mq.addListener(apply);
+    apply();
+  },
   fxjs_context_failed: function () {
     if (Module.fxAudio) Module.fxAudio.ended = true;
     if (Module.fxCard) Module.fxCard('The picture could not come back.', true);
