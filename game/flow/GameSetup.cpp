@@ -58,6 +58,7 @@ void GameSetup::Start() {
             SetVibration(prefs.GetInt("Vibration") == 1);
         else
             playVibration = true;
+        s.musicOn = playMusic; // the scene's own setting when none is saved
         // No "ReduceMotion" key: the system's wish (a browser's prefers-reduced-motion), unsaved.
         if (HasInt(prefs, "ReduceMotion"))
             SetReduceMotion(prefs.GetInt("ReduceMotion") == 1);
@@ -139,6 +140,7 @@ fx::Co GameSetup::littleDelayOnStart() {
 
 void GameSetup::SetMusic(bool open) {
     playMusic = open;
+    scene().musicOn = open; // the calm loop under the screens follows the switch at once
     game::SetActive(musicOn, open, kWho, "musicOn");
     game::SetActive(musicOff, !open, kWho, "musicOff");
     StoreFlag(scene(), "Music", open);
