@@ -7,6 +7,7 @@
 //   ".."              its parent              "@NAME"  the first scene object with that name
 // A template object may be {"instance": "template:NAME", ...overrides} to nest a copy of another.
 // Broken content is refused with messages naming the file and the object.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +52,15 @@ class ContentLoader {
     bool Finish();
     const std::vector<ContentError>& errors() const { return errors_; }
     std::string ErrorText() const;
+    /// What one load takes: files up to kMaxFileBytes, nested up to kMaxDepth (objects, arrays and
+    /// children together; the game's files nest under 20), templates that instance templates up
+    /// to kMaxInstanceDepth deep, and up to kMaxCopiedObjects objects copied into instances
+    /// (the game's content copies a few thousand). Past them the content is refused, with the
+    /// file and the object named, instead of taking the stack or all the memory.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
+    static constexpr int kMaxDepth = 128;
+    static constexpr int kMaxInstanceDepth = 32;
+    static constexpr std::size_t kMaxCopiedObjects = 50000;
     /// The start of the message for content that made the loader itself fail (a fault of the
     /// loader, not of the file: the fuzz target treats it as a crash).
     static constexpr const char* kInternalError = "the loader failed on this file: ";

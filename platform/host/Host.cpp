@@ -48,8 +48,10 @@ Host::~Host() {
         KeepUntilExit({std::move(scene_), std::move(pictures_), std::move(bootLoader_)});
         return;
     }
-    // The worker stops first: it posts into the scene, which must not be gone when it does.
+    // The worker stops first: it posts into the scene, which must not be gone when it does; so
+    // does a config answer being parsed.
     if (pictures_) pictures_->Stop();
+    if (remote_) remote_->WaitForParse();
     // Then the scene: its behaviours may still reach the services while it tears down.
     scene_.reset();
 }

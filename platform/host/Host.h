@@ -51,6 +51,8 @@ class Host {
     /// Builds the scene, loads the templates and the boot scene; false with `error` set when the
     /// content is broken. Later scenes load through Scene::LoadScene, from the same folder.
     bool Start(const HostOptions& options, std::string& error);
+    /// True once Start has built the scene (whether or not the content loaded).
+    bool started() const { return scene_ != nullptr; }
     Scene& scene() { return *scene_; }
     Platform& platform() { return platform_; }
     LocalAds& ads() { return *ads_; }
