@@ -620,9 +620,11 @@ struct ContentLoader::Impl {
             if (!t) why = "no template \"" + ref.substr(9) + "\"";
             return t;
         }
+        // A trial of a later scene sees only its own objects, as its real load will.
+        const std::uint64_t firstId = scene.trialFirstId();
         if (ref[0] == '@') {
             for (GameObject* o : scene.AllObjects())
-                if (o->name() == ref.substr(1)) return o;
+                if (o->id() >= firstId && o->name() == ref.substr(1)) return o;
             why = "no scene object named \"" + ref.substr(1) + "\"";
             return nullptr;
         }
@@ -648,7 +650,7 @@ struct ContentLoader::Impl {
                 }
             } else {
                 for (GameObject* o : scene.AllObjects())
-                    if (!o->parent() && o->name() == first) {
+                    if (!o->parent() && o->id() >= firstId && o->name() == first) {
                         cur = o;
                         break;
                     }
@@ -1289,6 +1291,39 @@ bool ContentLoader::CheckScene(const std::string& dir, int sceneIndex) {
     return errors_.size() == before;
 }
 
+bool ContentLoader::TryScene(const std::string& dir, int sceneIndex, const std::vector<SceneRequirement>& required) {
+    const std::size_t before = errors_.size();
+    scene_.BeginTrial();
+    trial_ = true;
+    LoadScene(dir, sceneIndex);
+    trial_ = false;
+    CheckRequired(dir, sceneIndex, required);
+    scene_.EndTrial();
+    return errors_.size() == before;
+}
+
+bool ContentLoader::CheckRequired(const std::string& dir, int sceneIndex,
+                                  const std::vector<SceneRequirement>& required) {
+    // In a trial only its own objects count.
+    const std::uint64_t firstId = scene_.trialFirstId();
+    const std::size_t before = errors_.size();
+    for (const SceneRequirement& r : required) {
+        if (r.scene != sceneIndex) continue;
+        bool found = false;
+        for (GameObject* o : scene_.AllObjects())
+            if (o->id() >= firstId && (r.name.empty() || o->name() == r.name))
+                for (auto& b : o->behaviours())
+                    if (r.behaviour == b->typeName()) found = true;
+        if (found) continue;
+        const std::string what = r.name.empty() ? "an object" : "an object \"" + r.name + "\"";
+        errors_.push_back(ContentError{(std::filesystem::path(dir) / "scene" / std::to_string(sceneIndex)).string(),
+                                       "/" + r.name,
+                                       "the game needs " + what + " with a " + r.behaviour + " behaviour in this scene"});
+    }
+    for (std::size_t i = before; i < errors_.size(); ++i) LogWarning("content: " + errors_[i].text());
+    return errors_.size() == before;
+}
+
 bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
     contentDir_ = dir;
     std::vector<std::string> files = SceneFiles(dir, sceneIndex);
@@ -1345,7 +1380,7 @@ bool ContentLoader::Finish() {
                                            (jobs[i].refused ? "refused: " : "not valid JSON: ") + jobs[i].error});
     }
     errors_.insert(errors_.end(), std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
-    scene_.EndLoading();
+    if (!trial_) scene_.EndLoading(); // a trial's objects are never awoken (Scene::EndTrial takes them)
     docs_.clear();
     // The parsed documents are not needed again; dropping them (their nodes are walked once,
     // their arenas go whole) is left to a thread where there are threads and it is worth one.

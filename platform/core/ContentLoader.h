@@ -17,6 +17,13 @@ namespace fx {
 
 class Scene;
 
+/// An object a scene must hold for the game to run: in scene `scene`, named `name` (empty: any
+/// name), with a behaviour of type `behaviour`. The game gives its list to the host.
+struct SceneRequirement {
+    int scene = 0;
+    std::string name, behaviour;
+};
+
 struct ContentError {
     std::string file;
     std::string object; // path of the object ("/castleBase/parts/#2")
@@ -39,6 +46,13 @@ class ContentLoader {
     /// Checks the files of a scene that loads later without creating anything: each must be a JSON
     /// object, and every "template:NAME" it names must be a loaded template. Errors go to errors().
     bool CheckScene(const std::string& dir, int sceneIndex);
+    /// Builds scene `sceneIndex` once as a trial (Scene::BeginTrial: nothing is awoken, nothing
+    /// stays) to find every fault its real load would meet, then checks that it holds the objects
+    /// `required` names for it. Errors go to errors(); true when none.
+    bool TryScene(const std::string& dir, int sceneIndex, const std::vector<SceneRequirement>& required = {});
+    /// Checks that the scene's objects hold what `required` names for scene `sceneIndex` (in a
+    /// trial, only the trial's objects count). Errors go to errors().
+    bool CheckRequired(const std::string& dir, int sceneIndex, const std::vector<SceneRequirement>& required);
     /// Reads the files of the scenes that CheckScene will check; where there are threads, they
     /// are parsed on one beside the load that comes next (which does not need them).
     void WillCheck(const std::string& dir, const std::vector<int>& sceneIndexes);
@@ -75,6 +89,7 @@ class ContentLoader {
     struct Prefetch;
     std::unique_ptr<Prefetch> prefetch_; // files for CheckScene, read by WillCheck
     std::thread freeing_;                // frees the last load's parsed documents
+    bool trial_ = false;                 // Finish leaves the objects unwoken (TryScene)
 };
 
 } // namespace fx
