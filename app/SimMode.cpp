@@ -15,6 +15,7 @@
 #include "platform/storage/DataDir.h"
 #include "platform/ui/UIElement.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,19 +25,32 @@
 
 namespace app {
 
-std::string InstalledDataDir() {
+namespace {
+
+// PREFIX/games/fendrix (or PREFIX/bin/fendrix) -> PREFIX/share/fendrix. In a build tree
+// (build/PRESET/app/fendrix) that is build/PRESET/share/fendrix, where the build links the source
+// tree's content (app/CMakeLists.txt): no path of the build is compiled in.
+std::filesystem::path ShareDir() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    // PREFIX/bin/fendrix -> PREFIX/share/fendrix; the content folder tells an installed game.
-    const std::filesystem::path share = self.parent_path().parent_path() / "share" / "fendrix";
-    return std::filesystem::is_directory(share / "content", ec) ? share.string() : "";
+    if (ec) return {};
+    return self.parent_path().parent_path() / "share" / "fendrix";
+}
+
+} // namespace
+
+std::string InstalledDataDir() {
+    const std::filesystem::path share = ShareDir();
+    std::error_code ec;
+    // The content folder tells an installed game (or a build tree's link to it).
+    return !share.empty() && std::filesystem::is_directory(share / "content", ec) ? share.string() : "";
 }
 
 std::string DefaultContentDir() {
     if (const char* c = std::getenv("FENDRIX_CONTENT"); c && *c) return c;
-    if (std::string installed = InstalledDataDir(); !installed.empty()) return installed + "/content";
-    return FENDRIX_CONTENT_DIR;
+    // Where the content should be even when it is not there, so that the loader's error names it.
+    const std::filesystem::path share = ShareDir();
+    return share.empty() ? std::string("content") : (share / "content").string();
 }
 
 bool DisplayAvailable() {
@@ -46,6 +60,19 @@ bool DisplayAvailable() {
 }
 
 namespace {
+
+/// One castle as `--castles` prints it: "key value" pairs (`fendrix balance` reads them by key).
+void PrintCastle(const CastleRun& c) {
+    char x[32];
+    // Rounded to the printed digits first, so that a blast in the middle never reads "-0.00".
+    std::snprintf(x, sizeof x, "%.2f", std::round(static_cast<double>(c.blastX) * 100) / 100 + 0.0);
+    std::cerr << "castle " << c.baseLevel << " level " << c.level << " castleLevel " << c.castleLevel << " parts "
+              << c.parts << " eggsAtBlast " << c.eggsAtBlast << " power " << c.power << " killed " << c.killed
+              << " runUpLoss " << c.eggsLostInRunUp << " result "
+              << (c.won ? "won" : c.died ? "died" : "notCleared") << " frames " << c.startFrame << " "
+              << c.runUpFrame << " " << c.blastFrame << " " << c.screenFrame << " startEggs " << c.startEggs
+              << " blastX " << x << "\n";
+}
 
 int Fail(const std::string& msg) {
     std::cerr << "fendrix: " << msg << "\n";
@@ -122,6 +149,7 @@ int RunSim(const SimOptions& o) {
         host.ads().SetResolveObserver([&](fx::AdOutcome a) { recorder.OnAd(a, frameNow); });
     }
     int ran = 0;
+    std::size_t castlesPrinted = 0;
     for (int f = 0; f < o.frames; ++f) {
         frameNow = static_cast<std::uint64_t>(f);
         recorder.SetFrame(frameNow);
@@ -131,6 +159,9 @@ int RunSim(const SimOptions& o) {
         host.Frame(1.0 / 60.0);
         ran = f + 1;
         if (dump && o.dumpEvery > 0 && ran % o.dumpEvery == 0) *dump << fx::DumpState(scene) << "\n";
+        // Each castle's line as soon as its end screen is up, so a long run can be followed.
+        if (bot && o.castleLog)
+            for (; castlesPrinted < bot->castles().size(); ++castlesPrinted) PrintCastle(bot->castles()[castlesPrinted]);
         if (scene.quitRequested) break;
     }
     if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
@@ -139,13 +170,6 @@ int RunSim(const SimOptions& o) {
         scene.input().SetObserver(nullptr);
         recorder.Finish(static_cast<std::uint64_t>(ran));
     }
-    if (bot && o.castleLog)
-        for (const CastleRun& c : bot->castles())
-            std::cerr << "castle " << c.baseLevel << " level " << c.level << " castleLevel " << c.castleLevel
-                      << " parts " << c.parts << " eggsAtBlast " << c.eggsAtBlast << " power " << c.power
-                      << " killed " << c.killed << " runUpLoss " << c.eggsLostInRunUp << " result "
-                      << (c.won ? "won" : c.died ? "died" : "notCleared") << " frames " << c.startFrame << " "
-                      << c.runUpFrame << " " << c.blastFrame << " " << c.screenFrame << "\n";
     if (bot)
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
                   << bot->castlesWon() << "\n";

@@ -155,7 +155,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, PictureLimit limit
     if (!PngSize(bytes, w, h)) return refuse("not a PNG");
     if (w <= 0 || h <= 0) return refuse("an empty picture");
     if (w > limit.maxWidth || h > limit.maxHeight)
-        return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, over the limit of " +
+        return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, above the limit of " +
                       std::to_string(limit.maxWidth) + "x" + std::to_string(limit.maxHeight));
     if (!ChunksFit(bytes)) return refuse("broken PNG: a chunk runs past the end of the file");
     const PngApi& lib = Libpng();

@@ -45,6 +45,11 @@ class GlRenderer {
 
     /// Compiles the shaders and uploads the primitive meshes; false with `error` set on failure.
     bool Init(std::string& error);
+    /// After the GL context was lost and came back (a browser drops it when a phone is short of
+    /// GPU memory): forgets every GL object, whose names died with the old context and must not be
+    /// deleted in the new one, and makes them all again as Init does. Nothing the renderer keeps
+    /// about the scene (effects playing, the draw path) is lost.
+    bool Recreate(std::string& error);
     /// Draws the scene into the viewport; `objects` is the scene's object list of this frame.
     /// `camera` is the view's camera object; by default the one tagged MainCamera.
     void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,
@@ -53,6 +58,12 @@ class GlRenderer {
     /// The view-projection of the last Render (for drawing UI anchored to scene objects).
     const Mat4& viewProj() const;
     void SetDrawPath(DrawPath path);
+    /// On: Render draws a class picture for the window's tests instead of the scene's colours, flat
+    /// and without haze: blue 255 the runner (camera focus) where it shows, 170 the water and the
+    /// scenery, 85 anything else, 0 the sky; red 255 wherever the runner's outline lies, in front
+    /// of everything; green 255 where a hole in the track was marked. Things faded below half are
+    /// left out, as they hide nothing.
+    void SetMask(bool on);
     DrawPath drawPath() const;
 
   private:
