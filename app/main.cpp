@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     balCmd->add_option("--content", bal.contentDir, "Content folder for the simulators (default: their own)");
     balCmd->add_option("--prefs", bal.prefsPath,
                        "Start every seed from a copy of this prefs store, e.g. one saved at level 4 (default: an empty store)")
-        ->check(ReadableFile());
+        ->check(RegularFile());
 
     auto* demoCmd = app.add_subcommand("demo", "A short headless run that prints what it played");
     auto* benchCmd = app.add_subcommand("bench", "Whole-process benchmarks");
