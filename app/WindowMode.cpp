@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -76,6 +77,7 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.perItemDraw = w.perItemDraw;
     wo.shotEvery = w.shotEvery;
     wo.shotMasks = w.shotMasks;
+    if (!w.windowSize.empty()) std::sscanf(w.windowSize.c_str(), "%dx%d", &wo.width, &wo.height);
     std::unique_ptr<Autoplay> bot;
     if (w.autoplay)
         wo.beforeFrame = [&bot, &host](std::uint64_t frame) {

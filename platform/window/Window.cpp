@@ -333,7 +333,7 @@ bool WindowRun::Open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8); // the holes in the track's floor
     glPreload.Wait();
-    window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width, opts.height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
         error = std::string("cannot open the window: ") + SDL_GetError();
@@ -797,6 +797,7 @@ int WindowRun::Run() {
         ImGui::NewFrame();
         const float top = float(dh - vp.y - vp.height);
         ImDrawList* list = ImGui::GetBackgroundDrawList();
+        DrawSideBars(list, sc, vp, dw, dh);
         list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
         double u0 = ThreadCpuMs();
         painter.Draw(sc, list, Vec2(float(vp.x), top), &renderer->viewProj());
@@ -821,7 +822,8 @@ int WindowRun::Run() {
                 auto dot = path.rfind(".png");
                 path = (dot == std::string::npos ? path : path.substr(0, dot)) + num + ".png";
             }
-            if (!WriteScreenshot(vp, path)) {
+            // The whole window, its bars too (at the default size the picture fills it).
+            if (!WriteScreenshot(Viewport{0, 0, dw, dh}, path)) {
                 LogWarning("window: cannot write " + path);
                 return 1;
             }

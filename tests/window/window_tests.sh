@@ -359,6 +359,21 @@ done
 window world --seed 1 --autoplay --screenshot "$T/world.png" --shot-every 10 --frames 1400 --shot-masks
 verdict $CHECK world "$T/world" 0.2
 
+# 9d. --window opens the window (and the screenshot) at the size asked: a wide one shows the
+#     portrait picture between bars filled with the sky and the water, not black ones.
+window wide --screenshot "$T/wide.png" --frames 30 --seed 1 --window 960x540
+verdict python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+from check_png import read_png, luminance
+img = read_png(sys.argv[2])
+ok_size = (img.width, img.height) == (960, 540)
+bar = [img.px(x, y) for y in range(0, img.height, 9) for x in list(range(0, 300, 9)) + list(range(660, 960, 9))]
+dark = sum(1 for p in bar if luminance(p) < 0.05) / len(bar)
+print(("ok   " if ok_size else "FAIL ") + f"--window 960x540 shoots {img.width}x{img.height}")
+print(("ok   " if dark < 0.02 else "FAIL ") + f"the side bars are filled ({100 * dark:.0f} % of them near black)")
+sys.exit(0 if ok_size and dark < 0.02 else 1)' "$HERE" "$T/wide.png"
+
 # No text spilled out of its box in any window run (the painter says so once per text).
 if grep -h "overflows its box" "$T"/*.log; then
     echo "FAIL: texts overflow their boxes (above)"
