@@ -79,6 +79,11 @@ class UiPainter {
     std::vector<ImFont*> rims_;  // fonts_'s rim fonts, or none
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     int drawn_ = 0;
+    /// How far up the element root hung under a scene object is moved this frame, set the first
+    /// time it is drawn from its rectangle `r` (see Draw); 0 for a root not yet placed with none.
+    float LiftOf(const GameObject* root, Vec4 r);
+    std::vector<Vec4> stacked_;                              // this frame's placed floating texts
+    std::vector<std::pair<const GameObject*, float>> lifts_; // and the lift of each root
     std::set<std::string> overflowSeen_; // element name and text of each overflow already logged
 };
 
