@@ -74,6 +74,8 @@ try {
       let bytes = 0;
       cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
       await page.goto(url + '?seed=1', { waitUntil: 'domcontentloaded' });
+      // (A build before the loading screen made window.fendrix only with its script.)
+      await page.waitForFunction(() => window.fendrix && window.fendrix.ready, { timeout: 60000, polling: 20 });
       phoneLoads.firstFrame.push(await page.evaluate(() => window.fendrix.ready));
       const m = await page.evaluate(() => ({ progress: window.fendrixLoading ? window.fendrixLoading.firstProgressMs : null,
         fcp: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime }));
