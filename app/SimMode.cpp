@@ -148,6 +148,13 @@ int RunSim(const SimOptions& o) {
     if (bot)
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
                   << bot->castlesWon() << "\n";
+    if (bot && o.castleLog) {
+        // Wall-clock: how long the frames took, and the saves' part at their end.
+        const fx::FrameCosts& c = host.frameCosts();
+        std::cerr << "frames: " << c.frames << ", longest " << c.maxMs << " ms, " << c.over2Ms
+                  << " over 2 ms; saves at the frame's end: longest " << c.saveMaxMs << " ms, "
+                  << c.saveOver1Ms << " over 1 ms, " << c.saveOver2Ms << " over 2 ms\n";
+    }
     // The process ends here: its memory goes back whole, the scene's thousands of objects with it.
     host.EndWithProcess();
     return 0;

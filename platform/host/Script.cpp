@@ -1,6 +1,7 @@
 #include "platform/host/Script.h"
 
 #include "platform/host/Host.h"
+#include "platform/input/InputGate.h"
 #include "platform/services/LocalAds.h"
 #include "platform/ui/UIElement.h"
 
@@ -99,7 +100,8 @@ std::uint64_t Script::lastFrame() const {
     return last;
 }
 
-bool Script::Apply(std::uint64_t frame, Host& host, std::string& error) {
+bool Script::Apply(std::uint64_t frame, Host& host, std::string& error, InputGate* gate) {
+    using Source = InputGate::Source;
     Input& in = host.scene().input();
     auto up = pendingUp_.find(frame);
     if (up != pendingUp_.end()) {
@@ -111,16 +113,28 @@ bool Script::Apply(std::uint64_t frame, Host& host, std::string& error) {
     for (const Action& a : it->second) {
         switch (a.kind) {
         case Action::Kind::PointerDown:
-            in.PointerDown(a.pos);
+            if (gate)
+                gate->Down(Source::Script, a.pos);
+            else
+                in.PointerDown(a.pos);
             break;
         case Action::Kind::PointerMove:
-            in.PointerMove(a.pos);
+            if (gate)
+                gate->Move(Source::Script, a.pos);
+            else
+                in.PointerMove(a.pos);
             break;
         case Action::Kind::PointerUp:
-            in.PointerUp(a.pos);
+            if (gate)
+                gate->Up(Source::Script, a.pos);
+            else
+                in.PointerUp(a.pos);
             break;
         case Action::Kind::Key:
-            in.KeyDown(a.name);
+            if (gate)
+                gate->Key(a.name);
+            else
+                in.KeyDown(a.name);
             break;
         case Action::Kind::Press: {
             GameObject* o = host.scene().Find(a.name);
@@ -131,8 +145,12 @@ bool Script::Apply(std::uint64_t frame, Host& host, std::string& error) {
             }
             Vec4 r = ScreenRect(host.scene(), *o);
             Vec2 c(r.x + r.z / 2, r.y + r.w / 2);
-            in.PointerDown(c);
-            pendingUp_[frame + 1] = c;
+            if (gate) {
+                gate->Tap(Source::Script, c); // the gate lifts it in the next frame
+            } else {
+                in.PointerDown(c);
+                pendingUp_[frame + 1] = c;
+            }
             break;
         }
         case Action::Kind::Ad: {

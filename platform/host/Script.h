@@ -18,6 +18,7 @@
 namespace fx {
 
 class Host;
+class InputGate;
 
 class Script {
   public:
@@ -32,8 +33,10 @@ class Script {
     /// Parses script text (`source` names it in messages).
     static bool Parse(const std::string& text, const std::string& source, Script& out, std::string& error);
     /// Feeds the actions of `frame` into the scene's input; call after Input::BeginFrame. False with
-    /// a message when an action names a UI element that is not there.
-    bool Apply(std::uint64_t frame, Host& host, std::string& error);
+    /// a message when an action names a UI element that is not there. With a gate (the window's),
+    /// the pointer and key actions go through it like the devices' input: nothing passes the advert
+    /// (its outcome lines do: they are the advert's own input).
+    bool Apply(std::uint64_t frame, Host& host, std::string& error, InputGate* gate = nullptr);
     bool empty() const { return actions_.empty() && pendingUp_.empty(); }
     std::uint64_t lastFrame() const;
 
