@@ -24,19 +24,32 @@
 
 namespace app {
 
-std::string InstalledDataDir() {
+namespace {
+
+// PREFIX/games/fendrix (or PREFIX/bin/fendrix) -> PREFIX/share/fendrix. In a build tree
+// (build/PRESET/app/fendrix) that is build/PRESET/share/fendrix, where the build links the source
+// tree's content (app/CMakeLists.txt): no path of the build is compiled in.
+std::filesystem::path ShareDir() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    // PREFIX/bin/fendrix -> PREFIX/share/fendrix; the content folder tells an installed game.
-    const std::filesystem::path share = self.parent_path().parent_path() / "share" / "fendrix";
-    return std::filesystem::is_directory(share / "content", ec) ? share.string() : "";
+    if (ec) return {};
+    return self.parent_path().parent_path() / "share" / "fendrix";
+}
+
+} // namespace
+
+std::string InstalledDataDir() {
+    const std::filesystem::path share = ShareDir();
+    std::error_code ec;
+    // The content folder tells an installed game (or a build tree's link to it).
+    return !share.empty() && std::filesystem::is_directory(share / "content", ec) ? share.string() : "";
 }
 
 std::string DefaultContentDir() {
     if (const char* c = std::getenv("FENDRIX_CONTENT"); c && *c) return c;
-    if (std::string installed = InstalledDataDir(); !installed.empty()) return installed + "/content";
-    return FENDRIX_CONTENT_DIR;
+    // Where the content should be even when it is not there, so that the loader's error names it.
+    const std::filesystem::path share = ShareDir();
+    return share.empty() ? std::string("content") : (share / "content").string();
 }
 
 bool DisplayAvailable() {

@@ -30,20 +30,93 @@ if [[ $(id -u) -ne 0 ]]; then
     as_root=(sudo)
 fi
 
-# 1. Debian's source lines: the same mirrors, suites and keys as the binary ones.
-src_list=/etc/apt/sources.list.d/fendrix-deb-src.sources
+# 1. Debian's source lines: the same mirrors, suites, components and keys as the binary ones, in
+# whichever form apt is set up with (the one-line sources.list the installer writes, or deb822
+# .sources files). When none can be read, the mirrors apt itself reports are used.
+# Exit code 3 means Debian's sources cannot be had here (test.sh then skips the browser tests).
+src_dir=/etc/apt/sources.list.d
+own_list=$src_dir/fendrix-deb-src.list
+own_sources=$src_dir/fendrix-deb-src.sources
+unavailable() {
+    echo "web-deps: $*" >&2
+    exit 3
+}
 have_deb_src() {
-    grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
+    grep -rqsE '^[[:space:]]*(Types:.*\<deb-src\>|deb-src[[:space:]])' /etc/apt/sources.list "$src_dir"/
+}
+# The releases whose sources the libraries are taken from (third-party entries are left alone).
+release_re='^bookworm(-updates|-security)?$'
+one_line_src() { # deb-src twins of the one-line deb entries of Debian 12
+    local f
+    for f in /etc/apt/sources.list "$src_dir"/*.list; do
+        [[ -r $f && $f != "$own_list" ]] || continue
+        awk -v re="$release_re" '
+            $1 == "deb" {
+                i = 2
+                if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+                if ($(i + 1) ~ re) { sub(/^deb/, "deb-src"); print }
+            }' "$f"
+    done
+}
+deb822_src() { # deb-src twins of the deb822 stanzas of Debian 12 (other fields kept as they are)
+    local f
+    for f in "$src_dir"/*.sources; do
+        [[ -r $f && $f != "$own_sources" ]] || continue
+        awk -v re="$release_re" 'BEGIN { RS = ""; FS = "\n" }
+            {
+                deb = 0; ok = 0; off = 0; out = ""
+                for (i = 1; i <= NF; i++) {
+                    line = $i
+                    if (line ~ /^Types:/) {
+                        n = split(substr(line, 7), t, /[ \t]+/)
+                        for (k = 1; k <= n; k++) if (t[k] == "deb") deb = 1
+                        line = "Types: deb-src"
+                    } else if (line ~ /^Suites:/) {
+                        n = split(substr(line, 8), t, /[ \t]+/)
+                        for (k = 1; k <= n; k++) if (t[k] ~ re) ok = 1
+                    } else if (line ~ /^Enabled:[ \t]*no/) off = 1
+                    out = out line "\n"
+                }
+                if (deb && ok && !off) printf "%s\n", out
+            }' "$f"
+    done
+}
+apt_reported_src() { # from apt's own reading of its configuration, whatever its form
+    apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null |
+        awk -v re="$release_re" '$1 == "deb" && $3 ~ re { print "deb-src " $2 " " $3 " " $4 }' | sort -u
+}
+write_root_file() { # write_root_file FILE: standard input into FILE, as root
+    "${as_root[@]}" tee "$1" >/dev/null
 }
 if ! have_deb_src; then
-    base=/etc/apt/sources.list.d/debian.sources
-    if [[ ! -f $base ]]; then
-        echo "web-deps: no $base to copy the source lines from; add deb-src lines for Debian 12 and run apt-get update" >&2
-        exit 1
+    lines=$(one_line_src)
+    stanzas=$(deb822_src)
+    if [[ -z $lines && -z $stanzas ]]; then
+        lines=$(apt_reported_src)
+        if [[ -z $lines ]]; then
+            lines="deb-src http://deb.debian.org/debian bookworm main"
+            log "no Debian 12 entry found in apt's configuration: using $lines"
+        fi
     fi
-    log "adding Debian's source lines ($src_list)"
-    sed 's/^Types: deb$/Types: deb-src/' "$base" | "${as_root[@]}" tee "$src_list" >/dev/null
-    "${as_root[@]}" apt-get update -qq
+    if [[ -n $lines ]]; then
+        log "adding Debian's source lines ($own_list)"
+        printf '# Added by Fendrix scripts/web-deps.sh: the browser build compiles its libraries from these.\n%s\n' \
+            "$lines" | write_root_file "$own_list"
+    fi
+    if [[ -n $stanzas ]]; then
+        log "adding Debian's source lines ($own_sources)"
+        printf '# Added by Fendrix scripts/web-deps.sh: the browser build compiles its libraries from these.\n\n%s\n' \
+            "$stanzas" | write_root_file "$own_sources"
+    fi
+    if ! "${as_root[@]}" apt-get update -qq; then
+        # Lines that break apt for everything else are not left behind.
+        "${as_root[@]}" rm -f "$own_list" "$own_sources"
+        "${as_root[@]}" apt-get update -qq || true
+        unavailable "apt-get update failed with Debian's source lines added; they were taken out again"
+    fi
+elif ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
+    # Source lines are there but their index was never downloaded.
+    "${as_root[@]}" apt-get update -qq || unavailable "apt-get update failed"
 fi
 
 # 2. The source packages, unpacked with Debian's patches applied.
@@ -59,8 +132,7 @@ fetch() { # fetch PACKAGE: unpacks into $src/PACKAGE (the security suite is trie
         rm -rf "$tmp" && mkdir -p "$tmp"
         (cd "$tmp" && apt-get source -qq "$pkg/bookworm" >/dev/null 2>"$tmp.err") || {
             cat "$tmp.err" >&2
-            echo "web-deps: cannot fetch the source package $pkg" >&2
-            exit 1
+            unavailable "cannot fetch the source package $pkg"
         }
     fi
     local dir

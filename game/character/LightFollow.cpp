@@ -6,7 +6,7 @@ void LightFollow::Start() {
     if (fx::GameObject* c = scene().Find("Character"))
         character = c->handle();
     else
-        fx::LogWarning("LightFollow: no scene object named Character");
+        fx::LogWarning("LightFollow: the scene has no object named Character");
 }
 
 void LightFollow::Update() {

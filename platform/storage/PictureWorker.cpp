@@ -88,7 +88,7 @@ PictureWorker::Result PictureWorker::Run(Job& job) {
             return r;
         }
         if (size > job.maxFileBytes) {
-            r.error = job.path + " is " + std::to_string(size) + " bytes, over the limit of " +
+            r.error = job.path + " is " + std::to_string(size) + " bytes, above the limit of " +
                       std::to_string(job.maxFileBytes);
             return r;
         }

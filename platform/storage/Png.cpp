@@ -133,7 +133,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, PictureLimit limit
     if (!PngSize(bytes, w, h)) return refuse("not a PNG");
     if (w <= 0 || h <= 0) return refuse("an empty picture");
     if (w > limit.maxWidth || h > limit.maxHeight)
-        return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, over the limit of " +
+        return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, above the limit of " +
                       std::to_string(limit.maxWidth) + "x" + std::to_string(limit.maxHeight));
     const PngApi& lib = Libpng();
     if (!lib.loaded()) return refuse(lib.error);

@@ -1,4 +1,6 @@
 // The simulator as a user meets it: the command line, its errors, and determinism.
+#include "tests/support/Process.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,7 +23,7 @@ struct SimRun {
 
 /// Runs `fendrix ARGS`.
 SimRun Fendrix(const std::string& args) {
-    fs::path dir = fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid()));
+    fs::path dir = fs::path(fxtest::ScratchDir("sim"));
     fs::create_directories(dir);
     std::string errFile = (dir / "stderr.txt").string();
     std::string cmd = std::string(FENDRIX_BINARY) + " " + args + " 2>" + errFile;
@@ -46,7 +48,7 @@ SimRun Sim(const std::string& args) {
 }
 
 fs::path TempFile(const std::string& name, const std::string& text) {
-    fs::path dir = fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid()));
+    fs::path dir = fs::path(fxtest::ScratchDir("sim"));
     fs::create_directories(dir);
     fs::path p = dir / name;
     std::ofstream(p) << text;
@@ -123,7 +125,7 @@ TEST(SimCommandLine, UsageErrorsExitTwoInPlainWords) {
 // start screen shows the one-line notice.
 TEST(SimCommandLine, AStoreThatCannotBeUsedIsSaidOnStderrAndOnTheStartScreen) {
     const fs::path dir =
-        fs::temp_directory_path() / ("fendrix_sim_" + std::to_string(::getpid())) / "prefs-dir";
+        fs::path(fxtest::ScratchDir("sim")) / "prefs-dir";
     fs::create_directories(dir); // a folder where the file should be: it cannot be opened
     const std::string notice = "\"text\":\"Progress cannot be saved: it is lost when the game ends.\"";
     SimRun r = Sim("--prefs " + dir.string() + " --frames 30 --dump -");
@@ -189,7 +191,7 @@ TEST(SimCommandLine, CorruptPrefsFileIsMovedAsideAndPlayStartsFromDefaults) {
 
 TEST(SimCommandLine, AFirstLaunchMakesTheDataFolderAndKeepsItsProgress) {
     // A new player has no data folder yet: the store inside it is created, not lost.
-    const fs::path dir = fs::temp_directory_path() / ("fendrix_sim_first_" + std::to_string(::getpid())) / "nested";
+    const fs::path dir = fs::path(fxtest::ScratchDir("sim_first")) / "nested";
     fs::remove_all(dir.parent_path());
     const std::string prefs = (dir / "prefs.sqlite").string();
     SimRun first = Sim("--autoplay --frames 4000 --data-dir " + dir.string() + " --prefs " + prefs);
@@ -231,7 +233,7 @@ TEST(SimCommandLine, EggExplosionsAreHeardInTheDumpsCounters) {
 // one the boot builds (a template) or one of a scene that loads later (checked at the start).
 TEST(SimCommandLine, BrokenContentStopsTheStartWithTheFileNamed) {
     const fs::path shipped = fs::path(FENDRIX_SOURCE_DIR) / "content";
-    const fs::path root = fs::temp_directory_path() / ("fendrix_sim_content_" + std::to_string(::getpid()));
+    const fs::path root = fs::path(fxtest::ScratchDir("sim_content"));
     auto replaceIn = [](const fs::path& file, const std::string& from, const std::string& to) {
         std::ifstream in(file);
         std::stringstream ss;

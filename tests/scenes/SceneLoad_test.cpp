@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ class SceneProbe : public fx::BehaviourT<SceneProbe> {
 };
 
 fs::path WriteContent(const std::string& loader) {
-    fs::path dir = fs::temp_directory_path() / ("fendrix_scenes_" + std::to_string(::getpid()) + "_" + loader);
+    fs::path dir = fxtest::ScratchDir("scenes_" + loader);
     fs::remove_all(dir);
     fs::create_directories(dir / "templates");
     fs::create_directories(dir / "scene" / "0");

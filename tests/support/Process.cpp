@@ -4,16 +4,39 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fxtest {
 
+namespace {
+
+// Every scratch folder of this test process, removed when the process ends: a test run leaves
+// nothing behind in the temporary folder.
+struct ScratchFolders {
+    std::set<std::filesystem::path> dirs;
+    ~ScratchFolders() {
+        for (const auto& d : dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    }
+};
+
+ScratchFolders& Scratch() {
+    static ScratchFolders folders;
+    return folders;
+}
+
+} // namespace
+
 std::string ScratchDir(const std::string& name) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("fendrix_" + name + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    Scratch().dirs.insert(dir);
     return dir.string();
 }
 

@@ -12,7 +12,8 @@ struct ProcessRun {
 
 /// Runs `FENDRIX_BINARY` with `args` (already quoted for the shell).
 ProcessRun RunFendrix(const std::string& args);
-/// A scratch folder of this test process (created).
+/// A scratch folder of this test process (created; removed with everything in it when the
+/// process ends).
 std::string ScratchDir(const std::string& name);
 
 } // namespace fxtest
