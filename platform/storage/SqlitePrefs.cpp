@@ -287,7 +287,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::ReadOnlyFromMemory(const std::string& 
 SqlitePrefs::SqlitePrefs(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
 
 SqlitePrefs::~SqlitePrefs() {
-    HandOver();
+    HandOver(true);
     {
         std::unique_lock<std::mutex> lock(mutex_);
         stop_ = true;
@@ -358,6 +358,8 @@ std::vector<std::string> SqlitePrefs::Keys() const {
 }
 
 std::string SqlitePrefs::saveProblem() const {
+    // Asked every frame (the start screen's notice): no lock while there is nothing to say.
+    if (!hasProblem_.load(std::memory_order_acquire)) return {};
     std::lock_guard<std::mutex> lock(mutex_);
     return saveProblem_;
 }
@@ -452,12 +454,20 @@ void SqlitePrefs::EndBatch() {
 void SqlitePrefs::EndFrame() {
     // A batch is never split: a frame that ends inside one (only a test does that) waits for it.
     if (batchDepth_ > 0) return;
-    HandOver();
+    HandOver(false);
 }
 
-void SqlitePrefs::HandOver() {
+void SqlitePrefs::HandOver(bool wait) {
     if (pending_.empty()) return;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    if (wait) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        // The writer holds the queue this very moment (it may have been put off the processor
+        // there): the frame does not wait for it, and its writes go with the next frame's, in the
+        // same transaction.
+        return;
+    }
     if (inMemory_) {
         pending_.clear();
         return;
@@ -469,12 +479,13 @@ void SqlitePrefs::HandOver() {
 #ifdef __EMSCRIPTEN__
     CommitQueued(lock);
 #else
+    lock.unlock();
     wake_.notify_one();
 #endif
 }
 
 void SqlitePrefs::Flush() {
-    if (batchDepth_ == 0) HandOver();
+    if (batchDepth_ == 0) HandOver(true);
     std::unique_lock<std::mutex> lock(mutex_);
 #ifdef __EMSCRIPTEN__
     if (settled_ < handed_) CommitQueued(lock);
@@ -590,6 +601,7 @@ void SqlitePrefs::SwitchToMemoryLocked(const std::string& why) {
     queue_.clear();
     settled_ = handed_;
     saveProblem_ = "cannot write " + path_ + ": " + why;
+    hasProblem_.store(true, std::memory_order_release);
     LogError("prefs: " + saveProblem_ + "; progress is kept in memory only and is lost when the game ends");
 }
 

@@ -12,6 +12,7 @@
 // uses it from the main thread only.
 #include "platform/storage/PrefsStore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -84,8 +85,9 @@ class SqlitePrefs : public PrefsStore {
     Outcome Commit(const Writes& writes, std::string& error);
     /// Runs one SQL text; the SQLite code, with the error text in `error`.
     int Exec(const char* sql, std::string& error);
-    /// Hands the pending writes over to be committed (nothing when there are none).
-    void HandOver();
+    /// Hands the pending writes over to be committed (nothing when there are none). Without
+    /// `wait`, only when the queue is free at once (the frame never waits for the writer).
+    void HandOver(bool wait);
     /// The writer thread: commits what is handed over, in order, retrying a locked file.
     void WriterLoop();
     /// Commits everything queued once (in place, or the writer's one round); false when busy.
@@ -116,6 +118,7 @@ class SqlitePrefs : public PrefsStore {
     bool inMemory_ = false;
     bool stop_ = false;
     std::string saveProblem_;
+    std::atomic<bool> hasProblem_{false}; // saveProblem_ is set (read without the lock)
     std::thread writer_;
 };
 
