@@ -88,6 +88,8 @@ constexpr int kOpenBusyMs = 200;
 constexpr int kWriterBusyMs = 100;
 constexpr auto kRetryFirst = std::chrono::milliseconds(20);
 constexpr auto kRetryMost = std::chrono::milliseconds(1000);
+// How often the writer looks for frames' writes: at most this long from a frame's end to its commit.
+constexpr auto kWriterPoll = std::chrono::milliseconds(20);
 // At the end of the game a file locked elsewhere is waited for this long, then given up (logged).
 constexpr auto kEndWait = std::chrono::seconds(3);
 
@@ -291,7 +293,6 @@ SqlitePrefs::~SqlitePrefs() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         stop_ = true;
-        wake_.notify_all();
 #ifdef __EMSCRIPTEN__
         CommitQueued(lock);
 #endif
@@ -479,8 +480,9 @@ void SqlitePrefs::HandOver(bool wait) {
 #ifdef __EMSCRIPTEN__
     CommitQueued(lock);
 #else
-    lock.unlock();
-    wake_.notify_one();
+    // A frame does not wake the writer: waking a thread is a system call, and one that may hand
+    // the processor to the thread woken, the frame waiting until it gets it back (tens of
+    // milliseconds on a busy machine). The writer looks at the queue every kWriterPoll instead.
 #endif
 }
 
@@ -495,6 +497,17 @@ void SqlitePrefs::Flush() {
 #endif
 }
 
+void SqlitePrefs::LockQueue(std::unique_lock<std::mutex>& lock) {
+#ifdef __EMSCRIPTEN__
+    lock.lock();
+#else
+    // The writer never sleeps on the queue's lock: a sleeper would make the frame's unlock a
+    // system call (waking it), and the frame would wait for it. The frame holds it for a moment.
+    while (!lock.try_lock())
+        std::this_thread::yield();
+#endif
+}
+
 bool SqlitePrefs::CommitQueued(std::unique_lock<std::mutex>& lock) {
     if (queue_.empty() || inMemory_) return true;
     // The file is written without the lock held: the main thread goes on handing over meanwhile.
@@ -504,7 +517,7 @@ bool SqlitePrefs::CommitQueued(std::unique_lock<std::mutex>& lock) {
     Configure();
     std::string error;
     const Outcome outcome = Commit(writes, error);
-    lock.lock();
+    LockQueue(lock);
     if (outcome == Outcome::Busy) return false;
     if (outcome == Outcome::Failed) {
         // Nothing of this commit is in the file: it keeps the values from before it, and memory
@@ -521,17 +534,23 @@ bool SqlitePrefs::CommitQueued(std::unique_lock<std::mutex>& lock) {
 }
 
 void SqlitePrefs::WriterLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    // The writer sleeps with the queue's lock let go and looks for work every kWriterPoll (the end
+    // and Flush wait at most that long): a frame's hand-over never has a sleeper to wake.
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
     auto retry = kRetryFirst;
     std::chrono::steady_clock::time_point endBy{};
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || (!queue_.empty() && !inMemory_); });
+        LockQueue(lock);
         if (queue_.empty() || inMemory_) {
-            if (stop_) return;
+            const bool end = stop_;
+            lock.unlock();
+            if (end) return;
+            std::this_thread::sleep_for(kWriterPoll);
             continue;
         }
         if (CommitQueued(lock)) {
             retry = kRetryFirst;
+            lock.unlock();
             continue;
         }
         // Locked by another process: every write stays queued, and the next try comes later
@@ -548,8 +567,8 @@ void SqlitePrefs::WriterLoop() {
                 return;
             }
         }
-        wake_.wait_for(lock, retry,
-                       [&] { return stop_ && endBy == std::chrono::steady_clock::time_point{}; });
+        lock.unlock();
+        std::this_thread::sleep_for(retry);
         retry = std::min(retry * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kRetryMost));
     }
 }

@@ -6,7 +6,9 @@
 // (in the browser build, which has no threads, in place). The file is kept in WAL mode with
 // synchronous NORMAL: a commit is a write into the log, with no sync, so a killed process loses
 // nothing committed (only a power cut can take the last commits, never a half of one); the log is
-// synced when it is copied back into the file, on the writer thread. A store locked by another
+// synced when it is copied back into the file, on the writer thread. The writer looks for work
+// every 20 ms (frames do not wake it, and it never sleeps on the lock the frame takes), so a frame's writes are committed within about that of its
+// end; a kill in between loses what was not committed yet, never a part of it. A store locked by another
 // process is not waited for: the writer tries again later and keeps every write until it is in.
 // When the file cannot be written the store goes on in memory (saveProblem() says why). The game
 // uses it from the main thread only.
@@ -90,6 +92,8 @@ class SqlitePrefs : public PrefsStore {
     void HandOver(bool wait);
     /// The writer thread: commits what is handed over, in order, retrying a locked file.
     void WriterLoop();
+    /// Takes the queue's lock (the writer without ever sleeping on it).
+    static void LockQueue(std::unique_lock<std::mutex>& lock);
     /// Commits everything queued once (in place, or the writer's one round); false when busy.
     bool CommitQueued(std::unique_lock<std::mutex>& lock);
     /// From now on the store lives in memory only; logs once. Call with mutex_ held.
@@ -109,7 +113,6 @@ class SqlitePrefs : public PrefsStore {
 
     // Shared with the writer, under mutex_.
     mutable std::mutex mutex_;
-    std::condition_variable wake_; // work for the writer, or its end
     std::condition_variable idle_; // the queue has gone into the file (or could not)
     Writes queue_;                 // handed over, not yet committed, in order
     std::uint64_t handed_ = 0;     // hand-overs so far
