@@ -304,6 +304,9 @@ void Page::Tick() {
     const double now = emscripten_get_now();
     if (hidden || contextLost || covered) {
         last = now;
+        // A page opened sideways still draws its first picture under the card, so that the game is
+        // there the moment the phone is turned (and the loading screen goes).
+        if (covered && !hidden && !contextLost && stats.firstFrameMs < 0) Draw();
         return;
     }
     if (!manual) {

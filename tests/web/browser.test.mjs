@@ -561,6 +561,18 @@ test('a phone turned sideways gets a card asking to turn it upright, and the gam
     await page.setViewport(TALL_PHONE);
     await until(page, (s) => s.frame > under + 5, 'frames once the phone is upright again');
     assert.equal(await turnCard(), false);
+    // Opened sideways: the first picture is drawn under the card (the loading screen goes), and
+    // the game waits there until the phone is turned.
+    await page.setViewport({ ...TALL_PHONE, width: 844, height: 390 });
+    await page.reload();
+    await page.evaluate(() => window.fendrix.ready);
+    assert.equal(await turnCard(), true);
+    assert.equal(await page.evaluate(() => document.getElementById('loading').hidden), true, 'the loading screen stayed');
+    const first = (await state(page)).frame;
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal((await state(page)).frame, first, 'the game ran under the card');
+    await page.setViewport(TALL_PHONE);
+    await until(page, (s) => s.frame > first + 5, 'frames once the phone opened sideways is upright');
     // A desktop window wider than tall (a mouse, no touch) plays on, letterboxed, with no card.
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1, isMobile: false, hasTouch: false });
     await page.reload();
