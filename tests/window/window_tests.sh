@@ -290,6 +290,33 @@ EOF
     sim finish --frames "$EF" --script "$T/run.jsonl" --prefs "$(eggs finish-sim)"
     window finish --screenshot "$T/finish.png" --frames "$EF" --script "$T/run.jsonl" --seed 1 --prefs "$(eggs finish)"
     verdict $CHECK contrast "$T/finish.png" "$T/finish.json" "end screen"
+    # 8b. Nothing goes through an advert: with the "4x the coins" advert up (its claim pressed on the
+    #     end screen), a gamepad A tap (the keys' tap, put on a free point of the screen) must not
+    #     press "CLAIM N" behind it. The window ends as the simulator does with no tap at all.
+    cp "$T/run.jsonl" "$T/advert.jsonl"
+    echo "{\"frame\": $EF, \"press\": \"claimButton\"}" >>"$T/advert.jsonl"
+    cat >"$T/advert-pad.jsonl" <<EOF
+{"frame": $((EF + 20)), "button": "a", "down": true}
+{"frame": $((EF + 24)), "button": "a", "down": false}
+EOF
+    sim advert-sim --frames $((EF + 50)) --script "$T/advert.jsonl" --prefs "$(eggs advert-sim)"
+    window advert --screenshot "$T/advert.png" --frames $((EF + 50)) --script "$T/advert.jsonl" --seed 1 \
+        --virtual-gamepad "$T/advert-pad.jsonl" --prefs "$(eggs advert)" --dump "$T/advert.json"
+    verdict python3 - "$T/advert.json" "$T/advert-sim.json" <<'EOF'
+import json, sys
+w, s = (json.load(open(p)) for p in sys.argv[1:3])
+checks = [
+    (w["adNetwork"].get("showing") == "RewardedQuadra", f"the advert is still up: {w['adNetwork'].get('showing')}"),
+    (w["GameSetup"]["myCoin"] == s["GameSetup"]["myCoin"],
+     f"the pad's tap claimed nothing: coins {w['GameSetup']['myCoin']} (with no tap {s['GameSetup']['myCoin']})"),
+    (w["prefs"].get("myCoin") == s["prefs"].get("myCoin"),
+     f"and saved nothing: stored coins {w['prefs'].get('myCoin')} ({s['prefs'].get('myCoin')})"),
+    (w["ui"]["claimNonVideoObj"]["scale"][0] >= 1, "the plain claim is still on the end screen"),
+]
+for ok, what in checks:
+    print(("ok   " if ok else "FAIL ") + what)
+sys.exit(0 if all(ok for ok, _ in checks) else 1)
+EOF
 else
     fails=$((fails + 1))
 fi

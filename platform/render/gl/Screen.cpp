@@ -29,6 +29,12 @@ Viewport Letterbox(int w, int h) {
     return v;
 }
 
+Vec2 ToViewport(Vec2 point, Vec2 scale, const Viewport& vp, int drawableHeight) {
+    // The viewport's rectangle is in GL's coordinates (origin bottom left): its top edge from the top.
+    const float top = float(drawableHeight - vp.y - vp.height);
+    return Vec2(point.x * scale.x - float(vp.x), point.y * scale.y - top);
+}
+
 namespace {
 
 // What a rewarded advert pays, in the player's words.

@@ -21,6 +21,10 @@ Viewport Letterbox(int w, int h);
 /// instead of black bars.
 void DrawSideBars(ImDrawList* list, const Scene& scene, const Viewport& vp, int w, int h);
 
+/// A device's point (the window's points, the page's CSS pixels) in the viewport's pixels, origin
+/// top left: `scale` is the drawable's pixels per device unit, `drawableHeight` its height.
+Vec2 ToViewport(Vec2 point, Vec2 scale, const Viewport& vp, int drawableHeight);
+
 /// The ad panel over the viewport while an ad is showing (nothing otherwise), in Dear ImGui's
 /// current frame; `top` is the viewport's top edge in window pixels from the top. Its buttons
 /// resolve the ad.
