@@ -660,6 +660,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     // smaller on screen than kLowDetailPixels in radius is drawn with the low-detail mesh.
     const float pixelsPerUnit = proj[1][1] * float(vp.height) * 0.5f;
     constexpr float kLowDetailPixels = 16.0f;
+    constexpr float kSmallestDetailPixels = 1.5f; // in radius
 
     // Light: the first active object with a Light; its forward is the direction light travels.
     Vec3 lightDir = glm::normalize(Vec3(0.3f, -1.0f, 0.45f));
@@ -719,7 +720,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     // One drawn copy: culled, faded when it stands between the eye and the runner, then queued.
     // `hero`: part of the runner (never faded, its rim drawn); `ownMode` 0 lit, 1 unlit, 2 water.
     auto emit = [&](MeshKind kind, const Mat4& world, Vec4 color, Vec4 color2, int ownMode, bool cutByHoles,
-                    bool hero, float alpha, bool far) {
+                    bool hero, float alpha, bool far, bool detail) {
         std::size_t id = Impl::MeshId(kind, MeshDetail::Full);
         if (id >= m.meshes.size() || !m.meshes[id].vao) return;
         Vec3 centre(world[3]);
@@ -732,6 +733,12 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         }
         int mode = ownMode;
         const float depth = glm::dot(centre - camPos, camForward);
+        // A detail (a mesh part, a piece of scenery) smaller than a pixel or two on the screen
+        // shows nothing: not drawn (a far enemy's eyes, a distant tree).
+        if (detail && depth > 0 && radius * pixelsPerUnit < kSmallestDetailPixels * depth) {
+            ++m.stats.culled;
+            return;
+        }
         if (focus && !hero && mode != 2 && depth < focusDepth - 0.6f) {
             if (radius < 4.5f) {
                 // Not drawn in the nearer half, a ghost beyond, almost whole beside the runner.
@@ -807,7 +814,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         for (const MeshPart& part : mr->parts) {
             const Mat4 pw = world * glm::translate(Mat4(1), part.position) * glm::mat4_cast(Euler(part.rotation)) *
                             glm::scale(Mat4(1), part.scale);
-            emit(part.mesh, pw, ToVec4(part.color), noRim, part.unlit ? 1 : 0, false, hero, alpha, false);
+            emit(part.mesh, pw, ToVec4(part.color), noRim, part.unlit ? 1 : 0, false, hero, alpha, false, true);
         }
         if (mr->mesh == MeshKind::None) continue;
         const Material* mat = mr->material;
@@ -832,7 +839,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
             if (mat && (mat->shader == "unlit" || mat->shader == "sky")) mode = 1;
         }
         if (mr->look == MeshLook::Plain) {
-            emit(mr->mesh, world, color, color2, mode, mat && mat->cutByHoles, hero, alpha, false);
+            emit(mr->mesh, world, color, color2, mode, mat && mat->cutByHoles, hero, alpha, false, false);
             continue;
         }
         // A dressed box: its pieces, in the same mode (boxes mostly: they share the boxes' call).
@@ -840,7 +847,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         AppendLookParts(mr->look, mr->mesh, world, color, mode == 1, m.lookParts);
         for (const FxPart& part : m.lookParts)
             emit(part.mesh, part.world, Vec4(Vec3(part.color), color.a), color2, mode, mat && mat->cutByHoles, hero,
-                 alpha, false);
+                 alpha, false, false);
     }
     // The place around the track, on the water's level (a view with no water has none).
     if (water && cam->targetTexture.empty()) {
@@ -851,13 +858,13 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         m.scenery.clear();
         BuildScenery(camPos, fog ? cam->fogEnd : 130.0f, waterY, theme, m.scenery);
         for (const SceneryPiece& piece : m.scenery)
-            emit(piece.mesh, piece.world, ToVec4(piece.color), noRim, 0, false, false, 1.0f, true);
+            emit(piece.mesh, piece.world, ToVec4(piece.color), noRim, 0, false, false, 1.0f, true, true);
     }
 
     // The effects layer's bodies: opaque, lit or flat, culled and faded like the rest.
     if (m.fx)
         for (const FxLayer::Drawn& d : m.fx->drawn())
-            emit(d.mesh, d.world, d.color, noRim, d.unlit ? 1 : 0, false, false, 1.0f, false);
+            emit(d.mesh, d.world, d.color, noRim, d.unlit ? 1 : 0, false, false, 1.0f, false, false);
 
     // Soft round shadows on the solid ground straight below (none over a gap or the water); they
     // grow fainter and wider as the object rises.
