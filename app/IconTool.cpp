@@ -1,6 +1,8 @@
 // fendrix-icon: draws the game's launcher icon at build time (no picture files live in the
 // repository): an egg on a sky-blue rounded square with an orange track running into the distance.
-//   fendrix-icon SIZE OUT.png
+//   fendrix-icon [--maskable] SIZE OUT.png
+// --maskable: the picture a launcher crops to its own shape (a circle, a squircle): the sky fills
+// the whole square and the egg is drawn smaller, inside the middle 80 % circle every mask keeps.
 #include "platform/storage/Png.h"
 
 #include <algorithm>
@@ -22,8 +24,17 @@ Rgba Mix(Rgba a, Rgba b, float t) {
 // Coverage of a shape given its signed distance in pixels (negative inside): one pixel of soft edge.
 float Cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
 
+// Maskable icons: what lies outside the circle of 40 % of the side about the centre may be cut off.
+constexpr float kMaskableShrink = 0.8f;
+
 // The colour at (u, v) in 0..1 (v down) of an icon `size` pixels wide.
-Rgba Shade(float u, float v, float size) {
+Rgba Shade(float u, float v, float size, bool maskable) {
+    if (maskable) {
+        // The same drawing smaller about the centre; the square's own edge is not drawn.
+        u = 0.5f + (u - 0.5f) / kMaskableShrink;
+        v = 0.5f + (v - 0.5f) / kMaskableShrink;
+        size *= kMaskableShrink;
+    }
     const float px = 1.0f / size;
     // A rounded square, corner radius 18 % of the side.
     const float r = 0.18f, half = 0.5f - px;
@@ -50,17 +61,19 @@ Rgba Shade(float u, float v, float size) {
     const float sx = (u - 0.5f) / 0.17f, sy = (v - 0.73f) / 0.04f;
     c = Mix(c, Rgba{0.35f, 0.15f, 0.05f, 1}, 0.45f * Cover((std::sqrt(sx * sx + sy * sy) - 1.0f) * 0.04f * size));
     c = Mix(c, egg, Cover(eggEdge));
-    c.a *= Cover(box);
+    if (!maskable) c.a *= Cover(box);
     return c;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fendrix-icon SIZE OUT.png\n");
+    const bool maskable = argc == 4 && std::string(argv[1]) == "--maskable";
+    if (argc != 3 && !maskable) {
+        std::fprintf(stderr, "usage: fendrix-icon [--maskable] SIZE OUT.png\n");
         return 2;
     }
+    if (maskable) ++argv;
     const int size = std::atoi(argv[1]);
     if (size < 16 || size > 1024) {
         std::fprintf(stderr, "fendrix-icon: SIZE is 16 to 1024 pixels\n");
@@ -75,7 +88,7 @@ int main(int argc, char** argv) {
         for (int x = 0; x < size; ++x) {
             float acc[4] = {0, 0, 0, 0};
             for (const auto& o : offsets) {
-                Rgba c = Shade((float(x) + o[0]) / float(size), (float(y) + o[1]) / float(size), float(size));
+                Rgba c = Shade((float(x) + o[0]) / float(size), (float(y) + o[1]) / float(size), float(size), maskable);
                 acc[0] += c.r * c.a;
                 acc[1] += c.g * c.a;
                 acc[2] += c.b * c.a;

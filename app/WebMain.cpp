@@ -2,6 +2,7 @@
 // game from the packed content and hands it to the page (platform/web).
 //   ?seed=N    the random seed (default: from the clock, a new game each visit)
 //   ?frames=manual   frames run only when window.fendrix.step(n) asks (tests)
+//   ?dpr=N     the cap on the pixel ratio the canvas draws at (default: the page's, else 2)
 #include "game/GameModule.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
@@ -19,6 +20,8 @@ extern "C" {
 // The value of a query parameter of the page's address (malloc'd), or null when it is absent.
 char* fxjs_query_param(const char* name);
 void fxjs_boot_failed(const char* message);
+// The page's own cap on the pixel ratio (Module.fxMaxPixelRatio in index.html), else `fallback`.
+double fxjs_page_max_pixel_ratio(double fallback);
 }
 
 namespace {
@@ -63,6 +66,14 @@ void Boot() {
     fx::NoteStartup("game loaded");
     fx::PageOptions po;
     po.manualFrames = QueryParam("frames", present) == "manual";
+    po.maxPixelRatio = fxjs_page_max_pixel_ratio(po.maxPixelRatio);
+    const std::string dpr = QueryParam("dpr", present);
+    if (present) {
+        char* end = nullptr;
+        const double v = std::strtod(dpr.c_str(), &end);
+        if (end && *end == 0 && v >= 0.25 && v <= 8) po.maxPixelRatio = v;
+        else fx::LogWarning("page: ?dpr= takes a number from 0.25 to 8; keeping " + std::to_string(po.maxPixelRatio));
+    }
     if (!fx::RunPage(*gHost, po)) fxjs_boot_failed("this browser has no WebGL 2");
 }
 

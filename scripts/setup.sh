@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, playing and testing Fendrix need.
 # Idempotent: prints nothing and touches nothing when every package is already there.
 #   --web       also what the browser build needs (emscripten, node, and tcl and dpkg-dev for
-#               building its libraries from Debian's source packages)
+#               building its libraries from Debian's source packages; fonttools to cut the UI
+#               font down to its letters)
 #   --browser   also the browser its tests drive (chromium)
 #   --fuzz      also the fuzzing compiler (clang-14 with libFuzzer), which only scripts/fuzz.sh needs
 set -euo pipefail
@@ -18,7 +19,7 @@ packages=(
 for arg in "$@"; do
     case $arg in
     --web)
-        packages+=(emscripten tcl dpkg-dev)
+        packages+=(emscripten tcl dpkg-dev fonttools)
         # Any node will do (the machine may have its own); Debian's otherwise, with npm.
         command -v node >/dev/null 2>&1 || packages+=(nodejs)
         command -v npm >/dev/null 2>&1 || packages+=(npm)

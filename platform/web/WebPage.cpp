@@ -33,6 +33,8 @@ void fxjs_page_started();
 void fxjs_first_frame(double ms);
 void fxjs_show_thanks();
 void fxjs_arm_back();
+void fxjs_watch_context();
+void fxjs_context_failed();
 }
 
 namespace fx {
@@ -80,6 +82,10 @@ struct Page {
 
     bool hidden = false, quit = false, ended = false;
     bool manual = false, redraw = true;
+    // The WebGL context is gone (the browser took it back): no frames until it is restored, when
+    // every GL object is made again and the game goes on from where it stopped.
+    bool contextLost = false;
+    int contextRestores = 0;
     double last = 0;
     Stats stats;
 
@@ -95,6 +101,8 @@ struct Page {
     void End();
     void Tick();
     void Step(int frames);
+    void LoseContext();
+    void RestoreContext();
 };
 
 Page* gPage = nullptr;
@@ -144,13 +152,13 @@ bool Page::Open() {
 }
 
 // The canvas fills the viewport (CSS); its drawing buffer follows its CSS size times the pixel
-// ratio, so the picture is sharp on dense screens and follows every resize.
+// ratio (up to the cap), so the picture is sharp on dense screens and follows every resize.
 void Page::FitCanvas() {
     double w = 0, h = 0;
     emscripten_get_element_css_size(kCanvas, &w, &h);
     cssW = std::max(w, 1.0);
     cssH = std::max(h, 1.0);
-    const double dpr = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    const double dpr = std::clamp(emscripten_get_device_pixel_ratio(), 0.25, std::max(opts.maxPixelRatio, 0.25));
     const int pw = std::max(1, int(std::lround(cssW * dpr)));
     const int ph = std::max(1, int(std::lround(cssH * dpr)));
     if (pw != drawW || ph != drawH) {
@@ -281,7 +289,10 @@ void Page::Draw() {
         // performance.now() counts from the navigation.
         stats.firstFrameMs = emscripten_get_now();
         NoteStartup("first frame");
-        io.Fonts->ClearTexData(); // the atlas lives in a GL texture now
+        // The atlas lives in a GL texture now; its RGBA copy goes, but its letters (their rims are
+        // drawn into them, a rebuild would lose those) stay for a context that is lost and restored.
+        IM_FREE(io.Fonts->TexPixelsRGBA32);
+        io.Fonts->TexPixelsRGBA32 = nullptr;
         fxjs_first_frame(stats.firstFrameMs);
         // Synthesis takes tens of milliseconds: after the first picture, not before it.
         audio.Arm();
@@ -305,7 +316,7 @@ void Page::Tick() {
     if (ended) return;
     FitCanvas();
     const double now = emscripten_get_now();
-    if (hidden) {
+    if (hidden || contextLost) {
         last = now;
         return;
     }
@@ -322,13 +333,49 @@ void Page::Tick() {
 }
 
 void Page::Step(int frames) {
-    if (ended) return;
+    if (ended || contextLost) return;
+    FitCanvas();
     for (int i = 0; i < frames && !ended; ++i) {
         GameFrame(1.0 / 60.0);
         if (quit || host.scene().quitRequested) break;
     }
     Draw();
     AfterFrame();
+}
+
+void Page::LoseContext() {
+    if (contextLost) return;
+    contextLost = true;
+    // The finger cannot be followed with no picture: it counts as lifted.
+    if (finger >= 0 || mouseHeld) events.push_back({PointerEvent::Kind::Up, lastCss});
+    finger = -1;
+    mouseHeld = false;
+    LogWarning("page: the WebGL context was lost; the game waits for it to come back");
+}
+
+void Page::RestoreContext() {
+    if (!contextLost || ended) return;
+    emscripten_webgl_make_context_current(gl);
+    // Dear ImGui's backend starts afresh: its objects (program, buffers, the font texture) are
+    // deleted by name, which the new context answers with a warning and nothing else, and the
+    // sizes it kept of its old buffers go with it; the font texture is made again from the
+    // atlas's letters. The game's pictures upload again as they are drawn.
+    ImGui_ImplOpenGL3_Shutdown();
+    painter.ForgetTextures();
+    std::string error;
+    if (!renderer->Recreate(error) || !ImGui_ImplOpenGL3_Init(kImGuiGlslVersion) ||
+        !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        LogWarning("page: the WebGL context came back but the renderer cannot start in it: " +
+                   (error.empty() ? std::string("Dear ImGui's objects") : error));
+        End();
+        fxjs_context_failed();
+        return;
+    }
+    contextLost = false;
+    ++contextRestores;
+    redraw = true;
+    last = 0; // the time without a picture is not played
+    Log("page: the WebGL context is back, every GL object made again");
 }
 
 // --- browser events ---
@@ -417,6 +464,12 @@ void TickPage(void* user) {
 
 } // namespace
 
+void SetMaxPixelRatio(double ratio) {
+    if (!gPage || !std::isfinite(ratio) || ratio <= 0) return;
+    gPage->opts.maxPixelRatio = ratio;
+    gPage->FitCanvas();
+}
+
 void NoteStartup(const char* step) {
     StartupSteps().emplace_back(step, emscripten_get_now());
 }
@@ -450,6 +503,7 @@ bool RunPage(Host& host, const PageOptions& options) {
     EmscriptenVisibilityChangeEvent vis;
     if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS) p->hidden = vis.hidden != 0;
     fxjs_arm_back();
+    fxjs_watch_context();
     fxjs_page_started();
     emscripten_set_main_loop_arg(TickPage, p, 0, EM_FALSE);
     return true;
@@ -483,9 +537,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_stats() {
         {"uiElements", p.stats.uiElements},
         {"firstFrameMs", p.stats.firstFrameMs},
         {"canvas", {p.drawW, p.drawH}},
+        {"maxPixelRatio", p.opts.maxPixelRatio},
         {"manual", p.manual},
         {"hidden", p.hidden},
         {"ended", p.ended},
+        {"contextLost", p.contextLost},
+        {"contextRestores", p.contextRestores},
         {"sound", p.audio.hasDevice()},
         {"voices", p.audio.voiceCount()},
     };
@@ -509,6 +566,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_step(int frames) {
 /// The phone's back gesture (the page's history entry was popped).
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_back() {
     if (fx::gPage) fx::gPage->escapeQueued = true;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_max_pixel_ratio(double ratio) {
+    fx::SetMaxPixelRatio(ratio);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_context_lost() {
+    if (fx::gPage) fx::gPage->LoseContext();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_context_restored() {
+    if (fx::gPage) fx::gPage->RestoreContext();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_reset_stats() {

@@ -14,7 +14,13 @@ class Host;
 
 struct PageOptions {
     bool manualFrames = false; // start in the manual mode
+    /// The canvas draws at the device's pixel ratio up to this: a phone's 3 costs 2.25 times the
+    /// pixels of 2 for a picture the eye hardly tells apart. The page may change it.
+    double maxPixelRatio = 2.0;
 };
+
+/// Changes the cap on the pixel ratio the canvas draws at (from the next frame on).
+void SetMaxPixelRatio(double ratio);
 
 /// Notes how long after the navigation a step of the start-up was reached (window.fendrix.stats()
 /// lists them under "startup", in milliseconds).

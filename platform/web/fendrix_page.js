@@ -8,6 +8,11 @@ mergeInto(LibraryManager.library, {
     return v === null ? 0 : allocateUTF8(v);
   },
 
+  fxjs_page_max_pixel_ratio: function (fallback) {
+    var v = Number(Module.fxMaxPixelRatio);
+    return isFinite(v) && v > 0 ? v : fallback;
+  },
+
   fxjs_boot_failed: function (message) {
     var m = UTF8ToString(message);
     console.error('fendrix: ' + m);
@@ -143,6 +148,18 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('popstate', function () { _fx_web_back(); });
     };
     ['touchend', 'mouseup', 'keydown'].forEach(function (t) { window.addEventListener(t, arm, true); });
+  },
+
+  // A lost WebGL context (a phone short of GPU memory, a tab in the background) comes back only if
+  // the page says it wants it back: the loss's default is prevented. The game waits meanwhile.
+  fxjs_watch_context: function () {
+    var c = Module.canvas;
+    c.addEventListener('webglcontextlost', function (e) { e.preventDefault(); _fx_web_context_lost(); }, false);
+    c.addEventListener('webglcontextrestored', function () { _fx_web_context_restored(); }, false);
+  },
+  fxjs_context_failed: function () {
+    if (Module.fxAudio) Module.fxAudio.ended = true;
+    if (Module.fxCard) Module.fxCard('The picture could not come back.', true);
   },
 
   fxjs_page_started: function () {

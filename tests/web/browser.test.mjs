@@ -143,6 +143,35 @@ test('the page loads and draws the start screen with the level\'s sky on top', a
   }
 });
 
+test('on a screen of 3 device pixels per CSS pixel the canvas draws at 2, a cap the page can change', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    // [address, the cap set after the start (none: leave it), the canvas then]
+    const cases = [
+      ['?frames=manual', null, [780, 1688]],
+      ['?frames=manual', 3, [1170, 2532]],
+      ['?frames=manual', 1, [390, 844]],
+      ['?frames=manual&dpr=3', null, [1170, 2532]],
+      ['?frames=manual&dpr=1.5', null, [585, 1266]],
+    ];
+    for (const [query, cap, canvas] of cases) {
+      await page.goto(base + query);
+      await page.evaluate(() => window.fendrix.ready);
+      if (cap !== null) await page.evaluate((c) => window.fendrix.setMaxPixelRatio(c), cap);
+      await page.evaluate(() => window.fendrix.step(1));
+      const st = await stats(page);
+      assert.deepEqual(st.canvas, canvas, `${query}, cap ${cap}`);
+      // The CSS size stays the screen's whatever the drawing buffer.
+      const css = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.width, r.height]; });
+      assert.deepEqual(css, [390, 844]);
+    }
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('a tap after the first second starts the run and the character moves forward', async () => {
   const { page, ctx, errors } = await openPage('?seed=3');
   try {
@@ -192,6 +221,49 @@ test('a hidden page pauses the game and its sound, and goes on where it was when
     await until(page, (s) => s.frame > later.frame + 10, 'frames after the page came back');
     assert.equal(await audio(), 'running', 'the sound did not come back');
     assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a first visit over a slow phone network shows the name and the bytes coming in within a second, compressed', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport(PHONE);
+    const encodings = {};
+    page.on('response', (r) => {
+      const name = new URL(r.url()).pathname.split('/').pop();
+      if (/^fendrix\.(js|wasm|data)$/.test(name)) encodings[name] = r.headers()['content-encoding'];
+    });
+    // Slow 4G (1.6 Mbit/s, 150 ms): the game's files take seconds, so at one second the page is
+    // still loading them, and what it shows then is all the player has.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 90000 });
+    await page.goto(base, { waitUntil: 'domcontentloaded' });
+    const at1s = await page.evaluate(() => new Promise((resolve) => {
+      const look = () => {
+        if (performance.now() < 1000) { setTimeout(look, 10); return; }
+        const box = document.getElementById('loading'), fill = document.getElementById('fill');
+        const r = box.getBoundingClientRect(), bar = fill.getBoundingClientRect();
+        resolve({ now: performance.now(), shown: !box.hidden && r.width > 0 && r.height > 0 && getComputedStyle(box).display !== 'none',
+          title: box.querySelector('h1').textContent, filled: bar.width, barWidth: document.getElementById('bar').getBoundingClientRect().width,
+          ...window.fendrixLoading, canvasHidden: window.fendrix.firstFrameMs == null });
+      };
+      look();
+    }));
+    assert.ok(at1s.now < 1500, `the page was too busy to look at 1 s (${at1s.now} ms)`);
+    assert.equal(at1s.shown, true, 'no loading screen at 1 s');
+    assert.equal(at1s.title, 'Fendrix');
+    assert.ok(at1s.received > 0 && at1s.received < at1s.total, `${at1s.received} of ${at1s.total} bytes in at 1 s`);
+    assert.ok(at1s.firstProgressMs !== null && at1s.firstProgressMs < 1000, `the bar first showed bytes at ${at1s.firstProgressMs} ms`);
+    // The bar's fill is drawn at the share of the bytes in (within a pixel).
+    assert.ok(at1s.filled > 0 && Math.abs(at1s.filled - at1s.barWidth * at1s.received / at1s.total) < 1.5 + at1s.barWidth * 0.02,
+      `the bar is filled ${at1s.filled} of ${at1s.barWidth} px for ${at1s.received} of ${at1s.total} bytes`);
+    // The browser asks for brotli (and gzip): the game's files come brotli-compressed.
+    await new Promise((r) => setTimeout(r, 200));
+    assert.deepEqual(encodings, { 'fendrix.js': 'br', 'fendrix.wasm': 'br', 'fendrix.data': 'br' });
   } finally {
     await ctx.close();
   }
@@ -290,6 +362,73 @@ test('two pages with the same seed and the same input play the same game', async
   }
 });
 
+// The page's own WebGL context and its WEBGL_lose_context extension, as a phone's browser drops
+// and gives back the context; resolves once the page has heard the event.
+async function loseContext(page, lose) {
+  await page.evaluate((l) => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const gl = canvas.getContext('webgl2');
+    const ext = gl.getExtension('WEBGL_lose_context');
+    window.fxTestLoseContext = window.fxTestLoseContext || ext; // an extension object stays valid
+    canvas.addEventListener(l ? 'webglcontextlost' : 'webglcontextrestored', () => setTimeout(resolve, 0), { once: true });
+    if (l) window.fxTestLoseContext.loseContext(); else window.fxTestLoseContext.restoreContext();
+  }), lose);
+}
+
+// The share of pixels that differ by more than a little between two pictures of the same size.
+function differing(a, b) {
+  assert.equal(a.data.length, b.data.length);
+  let n = 0;
+  for (let i = 0; i < a.data.length; i += 4)
+    if (Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) + Math.abs(a.data[i + 2] - b.data[i + 2]) > 24) ++n;
+  return n / (a.data.length / 4);
+}
+
+// The page draws again at its next animation frame (manual mode: without running the game).
+const nextPaint = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+test('a WebGL context lost mid-run pauses the game, and once restored the picture and the run go on', async () => {
+  const { page, ctx, errors } = await startedRun('?seed=3&frames=manual');
+  try {
+    await step(page, 30);
+    const before = await state(page);
+    assert.ok(before.MyCharacterController.position[2] > 2, 'the run did not start');
+    const drawn = await pixels(page);
+
+    await loseContext(page, true);
+    let st = await stats(page);
+    assert.equal(st.contextLost, true, 'the page did not hear the loss');
+    // No picture, no play: the game waits where it was.
+    await step(page, 30);
+    const away = await state(page);
+    assert.equal(away.frame, before.frame);
+    assert.deepEqual(away.MyCharacterController.position, before.MyCharacterController.position);
+
+    await loseContext(page, false);
+    st = await stats(page);
+    assert.equal(st.contextLost, false, 'the page did not hear the restore');
+    assert.equal(st.contextRestores, 1);
+    assert.equal(st.ended, false, 'the renderer could not start again in the new context');
+    // The same state drawn again in the new context is the same picture: the scene, the sky, the
+    // UI's shapes and texts (its font texture was made again). A renderer that drew with the old
+    // context's objects would leave it black, cleared to the sky, or without its UI.
+    await nextPaint(page);
+    const back = await pixels(page);
+    const off = differing(drawn, back);
+    assert.ok(off < 0.002, `${(off * 100).toFixed(2)} % of the picture differs from before the loss`);
+
+    await step(page, 30);
+    const after = await state(page);
+    assert.equal(after.frame, before.frame + 30, 'the frames did not go on');
+    assert.ok(after.MyCharacterController.position[2] > before.MyCharacterController.position[2] + 1,
+      `the character stood still after the restore (z ${before.MyCharacterController.position[2]} to ${after.MyCharacterController.position[2]})`);
+    assert.ok(differing(back, await pixels(page)) > 0.01, 'the picture did not move on with the run');
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 // A run that wins its castle with nothing but the tap that starts it: whether the character gets
 // through depends on the track the seed lays, so seeds are tried in turn. The page is left on the
 // reward screen (null when no seed won).
@@ -339,6 +478,40 @@ test('a reload keeps the coins, the level and the castle', async () => {
     const kept = (await state(page)).GameSetup;
     for (const key of ['myCoin', 'level', 'castleLevel'])
       assert.equal(kept[key], before[key], `${key} after the reload`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('the manifest offers a maskable icon: the sky to every edge, the egg inside the circle every mask keeps', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.goto(base + 'manifest.webmanifest');
+    const found = await page.evaluate(async () => {
+      const m = await (await fetch('manifest.webmanifest')).json();
+      const icon = m.icons.find((i) => String(i.purpose).split(' ').includes('maskable'));
+      if (!icon) return null;
+      const img = new Image();
+      img.src = icon.src;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data);
+      const w = img.width;
+      // Opaque at the corners and the edges' middles; the egg's white at the middle, and nothing
+      // of it beyond the safe circle (radius 40 % of the side) on the diagonals or above.
+      return { icon, width: w, height: img.height, corners: [at(0, 0), at(w - 1, 0), at(0, w - 1), at(w - 1, w - 1), at(w / 2, 0)],
+        middle: at(w / 2, w * 0.45), outside: [at(w * 0.5, w * 0.09), at(w * 0.2, w * 0.2), at(w * 0.8, w * 0.2)] };
+    });
+    assert.ok(found, 'no icon with purpose maskable in the manifest');
+    assert.equal(found.icon.sizes, `${found.width}x${found.height}`);
+    assert.ok(found.width >= 512, `the maskable icon is ${found.width} px`);
+    for (const p of found.corners) assert.equal(p[3], 255, `a see-through edge pixel ${p}`);
+    const whiteish = (p) => p[0] > 200 && p[1] > 200 && p[2] > 190 && Math.abs(p[0] - p[2]) < 40;
+    assert.ok(whiteish(found.middle), `the middle is ${found.middle}, not the egg`);
+    for (const p of found.outside) assert.ok(!whiteish(p), `the egg reaches outside the safe circle (${p})`);
   } finally {
     await ctx.close();
   }

@@ -12,4 +12,4 @@ fi
 if [[ ! -d node_modules/puppeteer-core ]]; then
     npm ci --no-audit --no-fund --loglevel=error
 fi
-exec node --test --test-reporter=spec browser.test.mjs
+exec node --test --test-reporter=spec serve.test.mjs browser.test.mjs

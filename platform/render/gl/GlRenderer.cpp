@@ -407,6 +407,22 @@ GlRenderer::~GlRenderer() {
     if (m.skyProg) glDeleteProgram(m.skyProg);
 }
 
+bool GlRenderer::Recreate(std::string& error) {
+    Impl& m = *impl_;
+    m.meshes.clear();
+    m.wireBox = GpuMesh{};
+    m.wireSphere = GpuMesh{};
+    m.instanceVbo = 0;
+    m.instanceCapacity = 0;
+    m.skyVao = 0;
+    m.meshProg = 0;
+    m.skyProg = 0;
+    // Errors the lost context left behind would read as this upload's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return Init(error);
+}
+
 bool GlRenderer::Init(std::string& error) {
     Impl& m = *impl_;
     m.meshProg = Link(kMeshVs, kMeshFs, error);

@@ -45,6 +45,11 @@ class GlRenderer {
 
     /// Compiles the shaders and uploads the primitive meshes; false with `error` set on failure.
     bool Init(std::string& error);
+    /// After the GL context was lost and came back (a browser drops it when a phone is short of
+    /// GPU memory): forgets every GL object, whose names died with the old context and must not be
+    /// deleted in the new one, and makes them all again as Init does. Nothing the renderer keeps
+    /// about the scene (effects playing, the draw path) is lost.
+    bool Recreate(std::string& error);
     /// Draws the scene into the viewport; `objects` is the scene's object list of this frame.
     /// `camera` is the view's camera object; by default the one tagged MainCamera.
     void Render(Scene& scene, const std::vector<GameObject*>& objects, const Viewport& vp,

@@ -53,6 +53,10 @@ class UiPainter {
     std::size_t textureCount() const { return textures_.size(); }
     /// Frees every GPU copy (before the GL context goes).
     void ReleaseTextures();
+    /// Forgets every GPU copy without freeing it: the GL context they lived in was lost, and their
+    /// names mean nothing (or another object) in the new one. Each picture uploads again when it is
+    /// next drawn.
+    void ForgetTextures() { textures_.clear(); }
 
   private:
     void DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2 b, float cs);

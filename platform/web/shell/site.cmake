@@ -1,7 +1,13 @@
 # Copies the page and the manifest into the site and writes the service worker with the list of
 # the site's files and a cache name made from their hashes (cmake -DSITE=... -DSHELL=... -P).
-file(COPY ${SHELL}/index.html ${SHELL}/manifest.webmanifest DESTINATION ${SITE})
-set(files index.html manifest.webmanifest fendrix.js fendrix.wasm fendrix.data icon-192.png icon-512.png)
+# The page knows the game's files' sizes, to show its progress as their bytes come in.
+file(SIZE ${SITE}/fendrix.js FENDRIX_JS_BYTES)
+file(SIZE ${SITE}/fendrix.wasm FENDRIX_WASM_BYTES)
+file(SIZE ${SITE}/fendrix.data FENDRIX_DATA_BYTES)
+configure_file(${SHELL}/index.html ${SITE}/index.html @ONLY)
+file(COPY ${SHELL}/manifest.webmanifest DESTINATION ${SITE})
+set(files index.html manifest.webmanifest fendrix.js fendrix.wasm fendrix.data icon-192.png icon-512.png
+  icon-maskable-512.png)
 set(hashes "")
 set(list "")
 foreach(f ${files})
