@@ -32,6 +32,7 @@ struct WindowRun {
     std::string recordPath, dumpPath, virtualPadPath;
     int frames = -1;
     int shotEvery = 0;
+    bool shotMasks = false;
     bool debugOverlay = false;
     bool perItemDraw = false;
     bool autoplay = false;

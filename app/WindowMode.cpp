@@ -75,6 +75,7 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.fontPath = InstalledDataDir().empty() ? "" : InstalledDataDir() + "/fonts/DejaVuSans-Bold.ttf";
     wo.perItemDraw = w.perItemDraw;
     wo.shotEvery = w.shotEvery;
+    wo.shotMasks = w.shotMasks;
     std::unique_ptr<Autoplay> bot;
     if (w.autoplay)
         wo.beforeFrame = [&bot, &host](std::uint64_t frame) {

@@ -150,6 +150,9 @@ int main(int argc, char** argv) {
     app.add_option("--virtual-gamepad", win.virtualPadPath,
                    "Testing aid: a virtual gamepad that plays the button and axis steps of FILE (JSON lines)")
         ->check(ReadableFile());
+    app.add_flag("--shot-masks", win.shotMasks,
+                 "With --screenshot: beside each picture, PATH.mask.ppm: the runner, the world, other things and "
+                 "the holes by class (for the window tests)");
     app.add_flag("--per-item-draw", win.perItemDraw, "Draw every mesh with a call of its own (the old renderer path)");
     app.add_flag("--quiet", common.quiet, "Print no log lines on standard error");
     app::AddServiceOptions(app, common.services);

@@ -249,7 +249,7 @@ struct ContentLoader::Impl {
             {"comment"},                                                                      // cloth
             {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"},        // collider
             {"intensity", "color", "comment"},                                                // light
-            {"kind", "material", "tint", "play", "shadow", "comment"},                        // mesh
+            {"kind", "material", "tint", "play", "shadow", "parts", "comment"},               // mesh
             {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}, // rigidbody
             {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text", "image",
              "onClick", "layout", "comment"}, // ui
@@ -373,8 +373,8 @@ struct ContentLoader::Impl {
 
     void Mesh(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
         auto& m = o->Add<MeshRenderer>();
-        enum { kKind, kMaterial, kTint, kShadow, kPlay };
-        const auto at = Members<5>(j, {"kind", "material", "tint", "shadow", "play"});
+        enum { kKind, kMaterial, kTint, kShadow, kPlay, kParts };
+        const auto at = Members<6>(j, {"kind", "material", "tint", "shadow", "play", "parts"});
         std::string kind = "box";
         if (!at[kKind] || ReadAt(at[kKind], "kind", kind, doc, path, "mesh."))
             if (!ParseMeshKind(kind, m.mesh)) Error(doc, path, "unknown mesh \"" + kind + "\"");
@@ -387,6 +387,50 @@ struct ContentLoader::Impl {
                 Play(*p, m.play, doc, path);
             else
                 Error(doc, path, "mesh.\"play\" must be an object");
+        }
+        if (const json* p = at[kParts]) Parts(*p, m.parts, doc, path);
+    }
+
+    // "parts": [{"kind": "sphere", "position": [x, y, z], "rotation": [..], "scale": [..],
+    //            "color": [r, g, b], "unlit": true}, ...]
+    void Parts(const json& list, std::vector<MeshPart>& out, std::size_t doc, const std::string& path) {
+        // A figure needs a handful; a list this long is a mistake in the file, not a model.
+        constexpr std::size_t kMostParts = 64;
+        if (!list.is_array()) {
+            Error(doc, path, "mesh.\"parts\" must be an array");
+            return;
+        }
+        if (list.size() > kMostParts) {
+            Error(doc, path, "mesh.\"parts\" has more than 64 parts");
+            return;
+        }
+        static const std::set<std::string> members{"kind", "position", "rotation", "scale", "color", "unlit",
+                                                   "comment"};
+        for (const json& pj : list) {
+            if (!pj.is_object()) {
+                Error(doc, path, "each of mesh.\"parts\" must be an object");
+                continue;
+            }
+            for (auto it = pj.begin(); it != pj.end(); ++it)
+                if (!members.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\" of a mesh part");
+            MeshPart part;
+            std::string kind = "sphere";
+            if (Read(pj, "kind", kind, doc, path, "mesh.parts.") &&
+                (!ParseMeshKind(kind, part.mesh) || part.mesh == MeshKind::None))
+                Error(doc, path, "unknown mesh part \"" + kind + "\"");
+            float v[3];
+            const std::pair<const char*, Vec3*> vecs[] = {
+                {"position", &part.position}, {"rotation", &part.rotation}, {"scale", &part.scale}};
+            for (const auto& [key, dst] : vecs) {
+                if (!pj.contains(key)) continue;
+                if (ReadVec(pj[key], v, 3))
+                    *dst = Vec3(v[0], v[1], v[2]);
+                else
+                    Error(doc, path, std::string("mesh.parts.") + key + " must be [x, y, z]");
+            }
+            if (pj.contains("color")) part.color = ColorOf(pj["color"], doc, path);
+            Read(pj, "unlit", part.unlit, doc, path, "mesh.parts.");
+            out.push_back(part);
         }
     }
 

@@ -281,6 +281,7 @@ struct WindowRun {
     void PlayPadSteps(std::uint64_t frame);
     void DrawOverlay(double frameMs);
     bool WriteScreenshot(const Viewport& vp, const std::string& path);
+    bool WriteMask(Scene& sc, const std::vector<GameObject*>& objects, const Viewport& vp, const std::string& path);
     int Run();
     int RunBench();
 };
@@ -661,6 +662,25 @@ bool WindowRun::WriteScreenshot(const Viewport& vp, const std::string& path) {
     return WritePngFile(path, img);
 }
 
+// The class picture of this frame (GlRenderer::SetMask), drawn over the back buffer after the
+// picture was read, as a binary PPM: the tests read it with no decoder.
+bool WindowRun::WriteMask(Scene& sc, const std::vector<GameObject*>& objects, const Viewport& vp,
+                          const std::string& path) {
+    renderer->SetMask(true);
+    renderer->Render(sc, objects, vp, false);
+    renderer->SetMask(false);
+    std::vector<std::uint8_t> raw(std::size_t(vp.width) * std::size_t(vp.height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(vp.x, vp.y, vp.width, vp.height, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << vp.width << " " << vp.height << "\n255\n";
+    const std::size_t row = std::size_t(vp.width) * 3;
+    for (int y = vp.height - 1; y >= 0; --y) // GL's rows run bottom-up
+        out.write(reinterpret_cast<const char*>(raw.data() + std::size_t(y) * row), std::streamsize(row));
+    return bool(out);
+}
+
 int WindowRun::Run() {
     std::string error;
     if (!opts.scriptPath.empty() && !Script::Load(opts.scriptPath, script, error)) {
@@ -771,6 +791,7 @@ int WindowRun::Run() {
         }
         std::vector<GameObject*> objects = sc.AllObjects();
         renderer->Render(sc, objects, vp, overlay && shapes);
+        const RenderStats frameStats = renderer->stats(); // a class picture below draws once more
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -804,6 +825,10 @@ int WindowRun::Run() {
                 LogWarning("window: cannot write " + path);
                 return 1;
             }
+            if (opts.shotMasks && !WriteMask(sc, objects, vp, path.substr(0, path.size() - 4) + ".mask.ppm")) {
+                LogWarning("window: cannot write the class picture of " + path);
+                return 1;
+            }
             shotMs = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
         }
         SDL_GL_SwapWindow(window);
@@ -822,7 +847,7 @@ int WindowRun::Run() {
                          MillisSinceProcessStart(), ThreadCpuMs(), bootCpuMs);
         }
         if (!paused) {
-            stats.Add(gameMs, renderMs, uiMs, renderer->stats(), lastUiDrawCalls);
+            stats.Add(gameMs, renderMs, uiMs, frameStats, lastUiDrawCalls);
             ++frame;
         }
         if (lastShot) break;

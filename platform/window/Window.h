@@ -29,6 +29,9 @@ struct WindowOptions {
     int benchFrames = 0;        // > 0: the render benchmark (RunRenderBench) over this many frames
     /// With a screenshot path: also write every Nth frame as PATH-NNNNN.png (0: only the last).
     int shotEvery = 0;
+    /// With a screenshot path: beside every picture written, the renderer's class picture of the
+    /// same frame (GlRenderer::SetMask) as PATH.mask.ppm, for the window tests.
+    bool shotMasks = false;
     /// Called with the frame number after the window's and the script's input, before the frame
     /// runs (the autoplay bot).
     std::function<void(std::uint64_t)> beforeFrame;

@@ -149,6 +149,40 @@ TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsAndTheCameraView) {
     EXPECT_FLOAT_EQ(eye->fogEnd, 120.0f);
 }
 
+// Mesh parts: shapes drawn with their object, read into its renderer (no objects of their own),
+// copied with a template's copy.
+TEST_F(ContentLoaderTest, ReadsMeshPartsIntoTheRendererWithoutObjects) {
+    Scene s;
+    ContentLoader l(s);
+    l.AddDocument(R"({"templates": [{"name": "face", "mesh": {"kind": "sphere", "parts": [
+        {"kind": "box", "position": [0.2, 0.1, 0.45], "rotation": [0, 0, 20], "scale": [0.3, 0.05, 0.1],
+         "color": [20, 30, 40], "unlit": true},
+        {"position": [-0.2, 0.1, 0.45]}]}}],
+      "objects": [{"name": "gate", "mesh": {"kind": "none", "parts": [{"kind": "cone"}]}}]})",
+                  "parts.json");
+    ASSERT_TRUE(l.Finish()) << l.ErrorText();
+    const std::size_t objects = s.objectCount();
+    GameObject* copy = s.Instantiate(s.FindTemplate("face"), nullptr);
+    EXPECT_EQ(s.objectCount(), objects + 1); // the parts are not objects
+    const auto& parts = copy->Get<MeshRenderer>()->parts;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].mesh, MeshKind::Box);
+    EXPECT_EQ(parts[0].position, Vec3(0.2f, 0.1f, 0.45f));
+    EXPECT_EQ(parts[0].rotation, Vec3(0, 0, 20));
+    EXPECT_EQ(parts[0].scale, Vec3(0.3f, 0.05f, 0.1f));
+    EXPECT_EQ(parts[0].color.g, 30);
+    EXPECT_TRUE(parts[0].unlit);
+    // Unsaid: a white lit sphere of the object's own size at its origin.
+    EXPECT_EQ(parts[1].mesh, MeshKind::Sphere);
+    EXPECT_EQ(parts[1].scale, Vec3(1));
+    EXPECT_FALSE(parts[1].unlit);
+    EXPECT_EQ(parts[1].color.r, 255);
+    const MeshRenderer* gate = s.Find("gate")->Get<MeshRenderer>();
+    EXPECT_EQ(gate->mesh, MeshKind::None);
+    ASSERT_EQ(gate->parts.size(), 1u);
+    EXPECT_EQ(gate->parts[0].mesh, MeshKind::Cone);
+}
+
 TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
     struct Case {
         const char* json;
@@ -175,6 +209,13 @@ TEST_F(ContentLoaderTest, RefusesBrokenContentNamingFileAndObject) {
         {R"({"objects": [{"name": "a", "mesh": {"kind": "none", "play": {"time": 1, "alpha": [1]}}}]})",
          "mesh.play.alpha must be [from, to]"},
         {R"({"objects": [{"name": "a", "camera": {"fog": [80, 20]}}]})", "camera.fog must be [start, end]"},
+        {R"({"objects": [{"name": "a", "mesh": {"parts": {"kind": "box"}}}]})", "mesh.\"parts\" must be an array"},
+        {R"({"objects": [{"name": "a", "mesh": {"parts": [{"kind": "blob"}]}}]})", "unknown mesh part \"blob\""},
+        {R"({"objects": [{"name": "a", "mesh": {"parts": [{"kind": "none"}]}}]})", "unknown mesh part \"none\""},
+        {R"({"objects": [{"name": "a", "mesh": {"parts": [{"size": [1, 1, 1]}]}}]})",
+         "unknown member \"size\" of a mesh part"},
+        {R"({"objects": [{"name": "a", "mesh": {"parts": [{"scale": [1, 1]}]}}]})", "mesh.parts.scale must be [x, y, z]"},
+        {R"({"objects": [{"name": "a", "mesh": {"parts": [3]}}]})", "each of mesh.\"parts\" must be an object"},
     };
     for (const Case& c : cases) {
         Scene s;

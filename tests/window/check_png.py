@@ -18,6 +18,13 @@ layout for the checks to pass.
                                                 its letters (a rim counts; WHAT names the screen)
   check_png.py cage     SHOT CONTENT_DIR        the girl finish of a castle left standing: the cage
                                                 whole in the picture, hanging from a rope above it
+  check_png.py hero-contrast SHOT MASK WHAT     the runner's silhouette against the track round it:
+                                                3:1 at the median of its edge (MASK: the window's
+                                                class picture of the frame, --shot-masks)
+  check_png.py world    PREFIX MOST_COVERED     every class picture PREFIX-NNNNN.mask.ppm of a run: at
+                                                most MOST_COVERED of the runner's outline is hidden
+                                                by other things, and what shows through the holes
+                                                in the track is water or land, never sky
 """
 import glob
 import json
@@ -106,6 +113,86 @@ def read_png(path):
             out[o + 2:o + width * 3:3] = row[2::4]
         prev = row
     return Image(width, height, bytes(out))
+
+
+def read_ppm(path):
+    """A binary PPM (P6, 8 bits), as the window writes its class pictures."""
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, size, depth, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    if magic != b"P6" or depth != b"255" or len(pixels) != width * height * 3:
+        raise ValueError(f"{path}: not an 8-bit binary PPM")
+    return Image(width, height, pixels)
+
+
+# The class picture's blue channel (GlRenderer::SetMask): the runner where it shows, the world
+# below and round the track (water, scenery), any other thing; 0 is the sky. Red 255: the runner's
+# whole outline, in front of everything. Green 255: a hole in the track.
+MASK_HERO, MASK_WORLD, MASK_THING, MASK_SKY = 255, 170, 85, 0
+
+
+def mask_counts(mask):
+    """(outline pixels, of them hidden by another thing, hole pixels, of them sky)."""
+    r, g, b = mask.rgb[0::3], mask.rgb[1::3], mask.rgb[2::3]
+    outline = hidden = holes = sky = 0
+    for i in range(len(r)):
+        if r[i] == 255:
+            outline += 1
+            if b[i] != MASK_HERO:
+                hidden += 1
+        if g[i] == 255:
+            holes += 1
+            if b[i] == MASK_SKY:
+                sky += 1
+    return outline, hidden, holes, sky
+
+
+def cmd_hero_contrast(shot, mask_path, what):
+    img, mask = read_png(shot), read_ppm(mask_path)
+    check((img.width, img.height) == (mask.width, mask.height), f"{what}: the class picture has the shot's size")
+    blue = mask.rgb[2::3]
+    w, h = mask.width, mask.height
+    pairs = []
+    for y in range(4, h - 4):
+        row = y * w
+        for x in range(4, w - 4):
+            if blue[row + x] != MASK_HERO:
+                continue
+            # An edge of the runner: a neighbour is the track (or another thing); compare the
+            # runner one pixel inside with what lies three pixels outside.
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                if blue[row + x + dx + dy * w] == MASK_THING and blue[row + x + 3 * (dx + dy * w)] == MASK_THING:
+                    inner = img.px(x - dx, y - dy)
+                    outer = img.px(x + 3 * dx, y + 3 * dy)
+                    pairs.append(contrast(luminance(inner), luminance(outer)))
+    check(len(pairs) >= 40, f"{what}: the runner stands on the track in the picture ({len(pairs)} edge pixels)")
+    if pairs:
+        m = median(pairs)
+        check(m >= 3.0, f"{what}: the runner's edge contrasts {m:.2f}:1 with the track round it (3:1 at least)")
+
+
+def cmd_world(prefix, most_covered):
+    most = float(most_covered)
+    masks = sorted(glob.glob(prefix + "-*.mask.ppm"))
+    seen, worst, worst_name, holes_total, sky_total, sky_frames = 0, 0.0, "", 0, 0, []
+    for path in masks:
+        outline, hidden, holes, sky = mask_counts(read_ppm(path))
+        if outline >= 300:  # the runner in view
+            seen += 1
+            share_hidden = hidden / outline
+            if share_hidden > worst:
+                worst, worst_name = share_hidden, os.path.basename(path)
+        holes_total += holes
+        sky_total += sky
+        if holes and sky > 0.01 * holes:
+            sky_frames.append(f"{os.path.basename(path)} ({100 * sky / holes:.0f} %)")
+    check(seen >= 10, f"{seen} class pictures show the runner (of {len(masks)})")
+    check(worst <= most, f"at most {100 * most:.0f} % of the runner is hidden by other things "
+          f"(the worst: {100 * worst:.1f} %{' in ' + worst_name if worst_name else ''})")
+    check(holes_total >= 2000, f"holes in the track are in view ({holes_total} pixels over the run)")
+    check(not sky_frames, f"the holes show water or land, not sky ({sky_total} sky pixels of {holes_total})" +
+          (f"; sky in {', '.join(sky_frames[:8])}" if sky_frames else ""))
 
 
 # --- colour tests ---
@@ -515,7 +602,8 @@ def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
             "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1),
             "run-frames": (cmd_run_frames, 3), "contrast": (cmd_contrast, 3),
-            "preview": (cmd_preview, 2), "cage": (cmd_cage, 2)}
+            "preview": (cmd_preview, 2), "cage": (cmd_cage, 2), "hero-contrast": (cmd_hero_contrast, 3),
+            "world": (cmd_world, 2)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

@@ -336,6 +336,29 @@ else
     fails=$((fails + 1))
 fi
 
+# 9b. The runner reads on every track colour: on a running frame of each theme's track (orange,
+#     yellow, pink, red, green: levels 1, 3, 4, 6, 8), the edge of its silhouette, found in the
+#     renderer's class picture of the same frame, contrasts 3:1 with the track round it.
+for lv in 1 3 4 6 8; do
+    python3 - "$T/theme$lv.sqlite" "$lv" <<'EOF'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
+lv = int(sys.argv[2])
+c.executemany("INSERT INTO prefs VALUES(?, 'int', ?)", [("level", lv), ("baseLevel", 3 * lv - 2), ("startBombCount", 8)])
+c.commit()
+EOF
+    window "theme$lv" --screenshot "$T/theme$lv.png" --frames 160 --script "$T/run.jsonl" --seed 1 \
+        --prefs "$T/theme$lv.sqlite" --shot-masks
+    verdict $CHECK hero-contrast "$T/theme$lv.png" "$T/theme$lv.mask.ppm" "level $lv"
+done
+
+# 9c. The bot plays castle 1 up to the castle, shot every 10 frames with the class pictures: the
+#     things in front of the runner (the finish gate's beam above all) hide at most 20 % of it,
+#     and the holes in the track show water or land, never the sky.
+window world --seed 1 --autoplay --screenshot "$T/world.png" --shot-every 10 --frames 1400 --shot-masks
+verdict $CHECK world "$T/world" 0.2
+
 # No text spilled out of its box in any window run (the painter says so once per text).
 if grep -h "overflows its box" "$T"/*.log; then
     echo "FAIL: texts overflow their boxes (above)"

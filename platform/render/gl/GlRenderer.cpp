@@ -9,6 +9,7 @@
 #include "platform/render/model/DrawList.h"
 #include "platform/render/model/Material.h"
 #include "platform/render/model/MeshRenderer.h"
+#include "platform/render/model/Scenery.h"
 
 #include "platform/render/gl/Gl.h"
 
@@ -51,6 +52,7 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform vec2 uFog;
+uniform int uMode;
 out vec3 vWorld;
 out vec3 vLight;
 out float vFog;
@@ -62,10 +64,22 @@ void main() {
     vec3 n = normalize(iNormalMat * aNormal);
     float d = max(dot(n, -uLightDir), 0.0);
     vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + (1.0 - uAmbient) * d * uLightColor;
+    gl_Position = uViewProj * world;
+    // The runner's outline (lit meshes, the second colour's alpha below 0): a copy grown a little,
+    // in its flat dark colour, set back by that many units along the view (its depth only, so its
+    // size on the screen stays), shows as a thin dark rim round the runner, which reads on a track
+    // of its own colour; it joins its mesh's draw call.
+    // The water reaches the horizon: beyond the far plane it is kept on it (hazed in full there),
+    // so that no sky shows below the horizon, through the holes of the track least of all.
+    if (uMode == 2) gl_Position.z = min(gl_Position.z, gl_Position.w * 0.99999);
+    if (uMode == 0 && iColor2.a < 0.0) {
+        vLight = vec3(1.0);
+        vec4 back = uViewProj * vec4(vWorld + normalize(vWorld - uEye) * -iColor2.a, 1.0);
+        gl_Position.z = back.z / back.w * gl_Position.w;
+    }
     vFog = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
     vColor = iColor;
     vColor2 = iColor2;
-    gl_Position = uViewProj * world;
 }
 )";
 
@@ -77,6 +91,7 @@ in float vFog;
 flat in vec4 vColor;
 flat in vec4 vColor2;
 uniform int uMode;
+uniform int uFlat;
 uniform vec3 uFogColor;
 uniform float uTime;
 out vec4 frag;
@@ -88,7 +103,7 @@ void main() {
                 + 0.5 * sin((vWorld.x + vWorld.z) * 1.7 + uTime * 2.3);
         c = mix(vColor.rgb, vColor2.rgb, smoothstep(0.2, 1.1, w));
     }
-    if (uMode != 1) c *= vLight;
+    if (uMode != 1 && uFlat == 0) c *= vLight;
     frag = vec4(mix(c, uFogColor, vFog), vColor.a);
 }
 )";
@@ -207,12 +222,51 @@ bool SphereVisible(const std::array<Vec4, 6>& planes, Vec3 c, float r) {
     return true;
 }
 
+// The runner's outline (see the vertex shader): its width and how far behind the runner it is
+// set, in units, its colour, and the smallest part (eyes, a nose) that gets none.
+constexpr float kOutlineWidth = 0.045f;
+constexpr float kOutlineSetBack = 0.6f;
+constexpr float kOutlineSmallest = 0.12f;
+// A class picture's blue channel: the runner, the world below and round the track (the water and
+// the scenery), and every other thing; 0 is the sky.
+constexpr float kMaskHero = 1.0f, kMaskWorld = 2.0f / 3.0f, kMaskThing = 1.0f / 3.0f;
+const Vec4 kOutlineColor(0.05f, 0.045f, 0.1f, 1.0f);
+
+// Whether a mesh with this world matrix stands across one of the sight lines (segments from the
+// eye): each segment is taken into the mesh's own space and tried against its bounds there (a
+// box's unit cube, the round kinds' bounding box).
+bool BlocksSight(const Mat4& world, MeshKind kind, const std::array<std::pair<Vec3, Vec3>, 2>& lines) {
+    const float half = kind == MeshKind::Capsule ? 1.0f : 0.5f;
+    const Vec3 lo(-0.5f, -half, -0.5f), hi(0.5f, half, 0.5f);
+    const Mat4 inv = glm::inverse(world);
+    for (const auto& [a, b] : lines) {
+        const Vec3 p(inv * Vec4(a, 1)), q(inv * Vec4(b, 1));
+        const Vec3 d = q - p;
+        float t0 = 0, t1 = 1;
+        bool hit = true;
+        for (int k = 0; k < 3 && hit; ++k) {
+            if (std::abs(d[k]) < 1e-6f) {
+                hit = p[k] >= lo[k] && p[k] <= hi[k];
+                continue;
+            }
+            float u = (lo[k] - p[k]) / d[k], v = (hi[k] - p[k]) / d[k];
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+            hit = t0 <= t1;
+        }
+        if (hit && (b - a) != Vec3(0)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct GlRenderer::Impl {
     GLuint meshProg = 0, skyProg = 0, skyVao = 0;
     GLint uViewProj = -1, uMode = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uSky = -1,
-          uSkyTop = -1, uSkyAmbient = -1, uGroundAmbient = -1, uEye = -1, uFogColor = -1, uFog = -1;
+          uSkyTop = -1, uSkyAmbient = -1, uGroundAmbient = -1, uEye = -1, uFogColor = -1, uFog = -1,
+          uFlat = -1;
     // By MeshId: every primitive kind in full and in low detail.
     std::vector<GpuMesh> meshes;
     GpuMesh wireBox, wireSphere;
@@ -225,6 +279,7 @@ struct GlRenderer::Impl {
     bool warnedNoCamera = false;
     Mat4 lastViewProj{1};
     std::size_t shadowMesh = 0; // index in `meshes` of the shadows' disc
+    std::size_t waterMesh = 0;  // index in `meshes` of the water's plane, cut into squares
 
     // Effects playing (MeshPlay): when each was first seen shown, by object id, and this frame's
     // scale correction (world space, for its subtree) and opacity.
@@ -267,6 +322,9 @@ struct GlRenderer::Impl {
     std::vector<Instance> instances, ordered; // as collected; in drawing order
     std::vector<std::pair<std::size_t, Instance>> holeInstances; // mesh and copy of each hole
     std::vector<Batch> batches;
+    std::vector<SceneryPiece> scenery;
+    bool mask = false; // drawing the class picture (GlRenderer::SetMask)
+    std::vector<std::pair<std::size_t, Instance>> heroInstances; // the runner's copies, in a class picture
 
     static std::size_t MeshId(MeshKind kind, MeshDetail detail) {
         return std::size_t(kind) * 2 + (detail == MeshDetail::Low ? 1 : 0);
@@ -360,6 +418,32 @@ struct GlRenderer::Impl {
                             ordered.data());
     }
 
+    /// A class picture's marks over what was drawn: red where the runner's whole outline lies (in
+    /// front of everything), green where a hole was marked in the stencil.
+    void DrawMaskMarks(const std::vector<Batch>& heroBatches, int& currentMode) {
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+        const bool holes = holesMarked;
+        if (holes) glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        holesMarked = false;
+        for (const Batch& b : heroBatches)
+            Draw(b, currentMode);
+        holesMarked = holes;
+        if (holesMarked) {
+            glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+            glStencilFunc(GL_EQUAL, 1, 0xFF);
+            glUseProgram(skyProg);
+            glUniform3f(uSky, 1, 1, 1);
+            glUniform1f(uSkyTop, 1.0f);
+            glBindVertexArray(skyVao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glUseProgram(meshProg);
+            stencilMode = -1;
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+    }
+
     void Draw(const Batch& b, int& currentMode) {
         const int shaderMode = b.mode & (kCutByHoles - 1);
         if (shaderMode != currentMode) {
@@ -442,6 +526,7 @@ bool GlRenderer::Init(std::string& error) {
     m.uEye = glGetUniformLocation(m.meshProg, "uEye");
     m.uFogColor = glGetUniformLocation(m.meshProg, "uFogColor");
     m.uFog = glGetUniformLocation(m.meshProg, "uFog");
+    m.uFlat = glGetUniformLocation(m.meshProg, "uFlat");
     glGenBuffers(1, &m.instanceVbo);
     const MeshKind kinds[] = {MeshKind::Box,   MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule,
                               MeshKind::Plane, MeshKind::Cone,   MeshKind::Ring};
@@ -455,6 +540,10 @@ bool GlRenderer::Init(std::string& error) {
         }
     m.shadowMesh = m.meshes.size();
     m.meshes.push_back(m.Upload(MakeShadowDisc()));
+    m.waterMesh = m.meshes.size();
+    // Squares of 10 units on the game's water (400 units a side): the haze is worked out at their
+    // corners, and the water stretches far past where it is full.
+    m.meshes.push_back(m.Upload(MakeGridPlane(40)));
     m.wireBox = m.UploadLines(WireBoxLines());
     m.wireSphere = m.UploadLines(WireSphereLines());
     glGenVertexArrays(1, &m.skyVao);
@@ -467,6 +556,10 @@ const RenderStats& GlRenderer::stats() const {
 
 const Mat4& GlRenderer::viewProj() const {
     return impl_->lastViewProj;
+}
+
+void GlRenderer::SetMask(bool on) {
+    impl_->mask = on;
 }
 
 void GlRenderer::SetDrawPath(DrawPath path) {
@@ -492,9 +585,12 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glStencilMask(0xFF);
     glClearStencil(0);
     glClearDepthf(1.0f);
-    if (instanced) {
-        // The sky's colour where it does not fade (see drawSky below).
-        glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    if (instanced || m.mask) {
+        // The sky's colour where it does not fade (see drawSky below); a class picture's sky is 0.
+        if (m.mask)
+            glClearColor(0, 0, 0, 1);
+        else
+            glClearColor(sky.r, sky.g, sky.b, 1.0f);
         // The stencil too: the holes mark it (below).
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
@@ -596,51 +692,55 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     m.items.clear();
     m.instances.clear();
     m.holeInstances.clear();
-    for (GameObject* o : objects) {
-        const MeshRenderer* mr = o->Get<MeshRenderer>();
-        if (!mr || !mr->enabled || mr->mesh == MeshKind::None || !o->activeInHierarchy()) continue;
-        std::size_t id = Impl::MeshId(mr->mesh, MeshDetail::Full);
-        if (id >= m.meshes.size() || !m.meshes[id].vao) continue;
-        Mat4 world = m.motion.WorldOf(*o);
-        float alpha = 1.0f;
-        if (!m.playing.empty()) m.ApplyPlaying(*o, world, alpha);
-        if (alpha <= 0.01f) continue;
+    m.heroInstances.clear();
+    // The sight lines from the eye to the runner's feet and head: a large thing they pass through
+    // (a gate's beam, a castle wall) fades like the small things in front of the runner.
+    std::array<std::pair<Vec3, Vec3>, 2> sightLines{};
+    if (focus) {
+        const Vec3 feet = focus->position();
+        const float height = 1.6f * std::max(std::abs(focus->lossyScale().y), 0.1f);
+        sightLines = {std::pair{camPos, feet + Vec3(0, 0.3f * height, 0)}, std::pair{camPos, feet + Vec3(0, height, 0)}};
+    }
+    // One drawn copy: culled, faded when it stands between the eye and the runner, then queued.
+    // `hero`: part of the runner (never faded, its rim drawn); `ownMode` 0 lit, 1 unlit, 2 water.
+    auto emit = [&](MeshKind kind, const Mat4& world, Vec4 color, Vec4 color2, int ownMode, bool cutByHoles,
+                    bool hero, float alpha, bool far) {
+        std::size_t id = Impl::MeshId(kind, MeshDetail::Full);
+        if (id >= m.meshes.size() || !m.meshes[id].vao) return;
         Vec3 centre(world[3]);
         float scale =
             std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
         const float radius = m.meshes[id].radius * scale;
         if (!SphereVisible(planes, centre, radius)) {
             ++m.stats.culled;
-            continue;
+            return;
         }
-        Vec4 tint = ToVec4(mr->tint);
-        const Material* mat = mr->material;
-        Vec4 color(1), color2(1);
-        int mode = 0;
-        if (mat && mat->shader == "hole") {
-            m.holeInstances.push_back({id, MakeInstance(world, Vec4(1), Vec4(1))});
-            continue;
-        }
-        if (mat && mat->shader == "water") {
-            mode = 2;
-            color = ToVec4(mat->GetColor("_WaterColor")) * tint;
-            color2 = ToVec4(mat->GetColor("_WaterShallowColor")) * tint;
-        } else {
-            color = (mat ? ToVec4(mat->GetColor("_Color")) : Vec4(0.8f, 0.8f, 0.8f, 1)) * tint;
-            if (mat && (mat->shader == "unlit" || mat->shader == "sky")) mode = 1;
-        }
+        int mode = ownMode;
         const float depth = glm::dot(centre - camPos, camForward);
-        if (focus && depth < focusDepth - 0.6f && radius < 4.5f && mode != 2 && !inFocus(o)) {
-            // Not drawn in the nearer half, a ghost beyond, almost whole beside the runner.
-            float f = std::clamp((depth - 1.0f) / std::max(focusDepth - 1.6f, 0.5f), 0.0f, 1.0f);
-            if (f < 0.45f) continue;
-            alpha *= 0.15f + 0.85f * f * f;
+        if (focus && !hero && mode != 2 && depth < focusDepth - 0.6f) {
+            if (radius < 4.5f) {
+                // Not drawn in the nearer half, a ghost beyond, almost whole beside the runner.
+                float f = std::clamp((depth - 1.0f) / std::max(focusDepth - 1.6f, 0.5f), 0.0f, 1.0f);
+                if (f < 0.45f) return;
+                alpha *= 0.15f + 0.85f * f * f;
+            } else if (BlocksSight(world, kind, sightLines)) {
+                alpha *= 0.25f;
+            }
         }
         color.a *= alpha;
-        if (color.a <= 0.01f) continue;
-        if (mat && mat->cutByHoles) mode += Impl::kCutByHoles;
-        if (instanced && depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)
-            id = Impl::MeshId(mr->mesh, MeshDetail::Low);
+        if (color.a <= 0.01f) return;
+        if (m.mask) {
+            // What stands here, by class: a faded thing (under half opaque) hides nothing.
+            if (color.a < 0.5f) return;
+            const float cls = hero ? kMaskHero : (ownMode == 2 || far) ? kMaskWorld : kMaskThing;
+            color = Vec4(0, 0, cls, 1);
+            color2 = Vec4(0, 0, cls, color2.a);
+        }
+        if (cutByHoles) mode += Impl::kCutByHoles;
+        if (instanced && (far || (depth > radius && radius * pixelsPerUnit < kLowDetailPixels * depth)))
+            id = Impl::MeshId(kind, MeshDetail::Low);
+        // Water spans into the haze: drawn on the plane cut into squares (see MakeGridPlane).
+        if (ownMode == 2 && kind == MeshKind::Plane) id = m.waterMesh;
         DrawItem it;
         it.transparent = color.a < 0.999f;
         if (instanced && it.transparent && m.meshes[id].closed) {
@@ -661,11 +761,77 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         it.instance = std::uint32_t(m.instances.size());
         m.items.push_back(it);
         m.instances.push_back(MakeInstance(world, color, color2));
+        if (m.mask && hero) m.heroInstances.push_back({id, MakeInstance(world, Vec4(1, 0, 0, 1), Vec4(1))});
+        if (hero && ownMode == 0 && !it.transparent && m.meshes[id].closed) {
+            // The outline's copy (see the vertex shader): grown by the same width on every axis.
+            const float tall = kind == MeshKind::Capsule ? 2.0f : 1.0f;
+            const Vec3 size(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])) * tall,
+                            glm::length(Vec3(world[2])));
+            if (std::min({size.x, size.y, size.z}) < kOutlineSmallest) return;
+            const Mat4 grown = world * glm::scale(Mat4(1), Vec3(1) + 2.0f * kOutlineWidth / size);
+            it.instance = std::uint32_t(m.instances.size());
+            m.items.push_back(it);
+            m.instances.push_back(MakeInstance(grown, m.mask ? color : kOutlineColor, Vec4(1, 1, 1, -kOutlineSetBack)));
+            if (m.mask) m.heroInstances.push_back({id, MakeInstance(grown, Vec4(1, 0, 0, 1), Vec4(1))});
+        }
+    };
+    const Vec4 noRim(1, 1, 1, 0);
+    const Material* water = nullptr;
+    float waterY = 0;
+    for (GameObject* o : objects) {
+        const MeshRenderer* mr = o->Get<MeshRenderer>();
+        if (!mr || !mr->enabled || !o->activeInHierarchy()) continue;
+        if (mr->mesh == MeshKind::None && mr->parts.empty()) continue;
+        Mat4 world = m.motion.WorldOf(*o);
+        float alpha = 1.0f;
+        if (!m.playing.empty()) m.ApplyPlaying(*o, world, alpha);
+        if (alpha <= 0.01f) continue;
+        const bool hero = focus && inFocus(o);
+        const Vec4 tint = ToVec4(mr->tint);
+        for (const MeshPart& part : mr->parts) {
+            const Mat4 pw = world * glm::translate(Mat4(1), part.position) * glm::mat4_cast(Euler(part.rotation)) *
+                            glm::scale(Mat4(1), part.scale);
+            emit(part.mesh, pw, ToVec4(part.color), noRim, part.unlit ? 1 : 0, false, hero, alpha, false);
+        }
+        if (mr->mesh == MeshKind::None) continue;
+        const Material* mat = mr->material;
+        if (mat && mat->shader == "hole") {
+            const std::size_t id = Impl::MeshId(mr->mesh, MeshDetail::Full);
+            if (id < m.meshes.size() && m.meshes[id].vao)
+                m.holeInstances.push_back({id, MakeInstance(world, Vec4(1), Vec4(1))});
+            continue;
+        }
+        Vec4 color(1), color2 = noRim;
+        int mode = 0;
+        if (mat && mat->shader == "water") {
+            mode = 2;
+            color = ToVec4(mat->GetColor("_WaterColor")) * tint;
+            color2 = ToVec4(mat->GetColor("_WaterShallowColor")) * tint;
+            if (!water) {
+                water = mat;
+                waterY = world[3].y;
+            }
+        } else {
+            color = (mat ? ToVec4(mat->GetColor("_Color")) : Vec4(0.8f, 0.8f, 0.8f, 1)) * tint;
+            if (mat && (mat->shader == "unlit" || mat->shader == "sky")) mode = 1;
+        }
+        emit(mr->mesh, world, color, color2, mode, mat && mat->cutByHoles, hero, alpha, false);
+    }
+    // The place around the track, on the water's level (a view with no water has none).
+    if (water && cam->targetTexture.empty()) {
+        SceneryTheme theme;
+        theme.water = water->GetColor("_WaterColor");
+        theme.shallow = water->GetColor("_WaterShallowColor");
+        theme.sky = Color{std::uint8_t(sky.r * 255), std::uint8_t(sky.g * 255), std::uint8_t(sky.b * 255), 255};
+        m.scenery.clear();
+        BuildScenery(camPos, fog ? cam->fogEnd : 130.0f, waterY, theme, m.scenery);
+        for (const SceneryPiece& piece : m.scenery)
+            emit(piece.mesh, piece.world, ToVec4(piece.color), noRim, 0, false, false, 1.0f, true);
     }
 
     // Soft round shadows on the solid ground straight below (none over a gap or the water); they
     // grow fainter and wider as the object rises.
-    if (PhysicsWorld* pw = PhysicsOf(scene)) {
+    if (PhysicsWorld* pw = m.mask ? nullptr : PhysicsOf(scene)) {
         for (GameObject* o : objects) {
             const MeshRenderer* mr = o->Get<MeshRenderer>();
             if (!mr || mr->shadow <= 0 || !mr->enabled || !o->activeInHierarchy()) continue;
@@ -724,6 +890,17 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         m.ordered.push_back(inst);
     }
 
+    // A class picture's runner, once more on top of everything (its whole outline).
+    std::sort(m.heroInstances.begin(), m.heroInstances.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Impl::Batch> heroBatches;
+    for (const auto& [id, inst] : m.heroInstances) {
+        if (heroBatches.empty() || heroBatches.back().mesh != &m.meshes[id])
+            heroBatches.push_back({&m.meshes[id], 1, false, false, std::uint32_t(m.ordered.size()), 0});
+        ++heroBatches.back().count;
+        m.ordered.push_back(inst);
+    }
+
     // The physics shapes of the debug overlay: two more batches of unlit lines.
     if (physicsShapes) {
         if (PhysicsWorld* pw = PhysicsOf(scene)) {
@@ -762,8 +939,9 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     glUniform3fv(m.uEye, 1, glm::value_ptr(camPos));
     const Vec3 fogColor = glm::mix(Vec3(sky), Vec3(1), 0.35f);
     glUniform3fv(m.uFogColor, 1, glm::value_ptr(fogColor));
-    glUniform2f(m.uFog, fog ? cam->fogStart : 0.0f, fog ? cam->fogEnd : 0.0f);
+    glUniform2f(m.uFog, fog && !m.mask ? cam->fogStart : 0.0f, fog && !m.mask ? cam->fogEnd : 0.0f);
     glUniform1f(m.uTime, float(scene.time()));
+    glUniform1i(m.uFlat, m.mask ? 1 : 0);
 
     // Sky: behind everything. The instanced path draws it after the opaque meshes, on the pixels
     // they left; the per-item path first, over the whole picture.
@@ -781,7 +959,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         glDepthMask(GL_TRUE);
         glUseProgram(m.meshProg);
     };
-    if (!instanced) drawSky();
+    if (!instanced && !m.mask) drawSky();
     int mode = -1;
     // Holes take their shape out of the floors cut by them: the water below shows through.
     m.holesMarked = !holeBatches.empty();
@@ -807,7 +985,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     for (std::size_t i = 0; i < opaqueBatches; ++i)
         m.Draw(m.batches[i], mode);
     glDisable(GL_CULL_FACE);
-    if (instanced) drawSky();
+    if (instanced && !m.mask) drawSky();
 
     mode = -1;
     glDepthMask(GL_FALSE);
@@ -819,6 +997,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);
+    if (m.mask) m.DrawMaskMarks(heroBatches, mode);
     if (m.holesMarked) {
         glDisable(GL_STENCIL_TEST);
         m.holesMarked = false;

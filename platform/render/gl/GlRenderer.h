@@ -58,6 +58,12 @@ class GlRenderer {
     /// The view-projection of the last Render (for drawing UI anchored to scene objects).
     const Mat4& viewProj() const;
     void SetDrawPath(DrawPath path);
+    /// On: Render draws a class picture for the window's tests instead of the scene's colours, flat
+    /// and without haze: blue 255 the runner (camera focus) where it shows, 170 the water and the
+    /// scenery, 85 anything else, 0 the sky; red 255 wherever the runner's outline lies, in front
+    /// of everything; green 255 where a hole in the track was marked. Things faded below half are
+    /// left out, as they hide nothing.
+    void SetMask(bool on);
     DrawPath drawPath() const;
 
   private:

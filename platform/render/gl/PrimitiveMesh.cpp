@@ -192,6 +192,20 @@ MeshData MakeShadowDisc() {
     return std::move(b.m);
 }
 
+MeshData MakeGridPlane(int cells) {
+    Builder b;
+    const Vec3 n(0, 1, 0);
+    const float step = 10.0f / float(cells);
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            b.Vertex(Vec3(-5 + step * float(x), 0, -5 + step * float(z)), n);
+    const auto at = [cells](int x, int z) { return std::uint32_t(z * (cells + 1) + x); };
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x)
+            b.Quad(at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z + 1));
+    return std::move(b.m);
+}
+
 std::vector<float> WireBoxLines() {
     std::vector<float> out;
     for (int e = 0; e < 12; ++e) {

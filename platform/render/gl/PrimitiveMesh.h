@@ -29,6 +29,10 @@ MeshData MakePrimitive(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 /// A flat disc of diameter 1 in x/z facing +y (the ground shadows).
 MeshData MakeShadowDisc();
 
+/// The plane (10×10 in x/z facing +y) cut into `cells`×`cells` squares: the water, which spans far
+/// into the haze, so that the haze worked out at its corners follows the distance across it.
+MeshData MakeGridPlane(int cells);
+
 /// Line segments (pairs of points, xyz each) of a unit wireframe box (1×1×1 centred) and of a
 /// sphere of radius 1 (three great circles), for the debug overlay's physics shapes.
 std::vector<float> WireBoxLines();

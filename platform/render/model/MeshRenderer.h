@@ -5,6 +5,7 @@
 #include "platform/core/Math.h"
 
 #include <string>
+#include <vector>
 
 namespace fx {
 
@@ -25,6 +26,16 @@ struct MeshPlay {
     bool active() const { return time > 0; }
 };
 
+/// A small shape drawn with its object and never anything else: a face's eyes, a strand of hair,
+/// the squares of a finish marking. It sits in the object's own space (its scale included) and is
+/// not a scene object: nothing finds it, it has no collider and the game never sees it.
+struct MeshPart {
+    MeshKind mesh = MeshKind::Sphere;
+    Vec3 position{0}, rotation{0}, scale{1}; // rotation: Euler degrees, like an object's
+    Color color{255, 255, 255, 255};
+    bool unlit = false; // drawn in its flat colour (dark pupils that stay dark in shade)
+};
+
 class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
   public:
     MeshKind mesh = MeshKind::Box;
@@ -37,6 +48,8 @@ class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
     /// Diameter of a soft round shadow on the ground below the object (0: none), in the object's
     /// own units (it follows the object's scale in x).
     float shadow = 0;
+    /// Shapes drawn with this one (see MeshPart); a "none" mesh may carry them alone.
+    std::vector<MeshPart> parts;
 };
 
 class Camera : public ComponentT<Camera, ComponentKind::Camera> {
