@@ -228,6 +228,7 @@ void Autoplay::Watch(std::uint64_t frame) {
         run_.baseLevel = gs_->baseLevel;
         run_.castleLevel = gs_->castleLevel;
         run_.parts = gs_->castleEnemyCount;
+        run_.startEggs = ch_->startBombCount;
         run_.startFrame = frame;
     }
     if (!running_) return;
@@ -240,6 +241,7 @@ void Autoplay::Watch(std::uint64_t frame) {
     if (ch_->bombed && !blasted_) {
         blasted_ = true;
         run_.eggsAtBlast = ch_->bombCount;
+        run_.blastX = ch_->go().position().x;
         run_.blastFrame = frame;
         run_.power = ch_->power;
     }

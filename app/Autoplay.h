@@ -24,6 +24,8 @@ struct CastleRun {
     float power = 0;                                 // the blast's force (power bar fill x 2000)
     int killed = 0;                                  // castle enemies removed by the end screen
     int eggsLostInRunUp = 0;                         // eggs lost between "speedUp" and the jump
+    int startEggs = 0;                               // eggs at the start (the shop's upgrade)
+    float blastX = 0;                                // the sideways position the blast fired at
     bool won = false;
     bool died = false; // out of eggs or off the track
     std::uint64_t startFrame = 0, runUpFrame = 0, blastFrame = 0, screenFrame = 0;

@@ -27,6 +27,18 @@ struct SimOptions {
     ServiceArgs services;
 };
 
+/// `fendrix balance`: the bot over seeds firstSeed .. firstSeed + seeds - 1.
+struct BalanceOptions {
+    int seeds = 8;
+    std::uint64_t firstSeed = 1;
+    int frames = 216000; // an hour of play
+    int jobs = 4;        // simulators at once
+    std::string outDir = "balance";
+    std::string binary;     // the fendrix that plays (default: this one), e.g. an older build
+    std::string contentDir; // passed on as --content (default: that binary's own content)
+    std::string prefsPath;  // a stored start: each seed plays from its own copy of this store
+};
+
 struct WindowRun {
     std::string screenshotPath, scriptPath;
     std::string recordPath, dumpPath, virtualPadPath;
@@ -40,6 +52,8 @@ struct WindowRun {
 
 int RunSim(const SimOptions& o);
 int RunDemo(const CommonOptions& o);
+/// Runs the seeds and writes DIR/balance.md and DIR/balance.svg; 1 when a seed's run failed.
+int RunBalance(const BalanceOptions& o);
 /// The window (and screenshot) mode: in `fendrix-window` it runs the window; in `fendrix` it
 /// starts `fendrix-window` beside it with the same arguments.
 int RunWindowMode(const CommonOptions& o, const WindowRun& w);

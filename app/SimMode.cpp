@@ -15,6 +15,7 @@
 #include "platform/storage/DataDir.h"
 #include "platform/ui/UIElement.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,19 @@ bool DisplayAvailable() {
 }
 
 namespace {
+
+/// One castle as `--castles` prints it: "key value" pairs (`fendrix balance` reads them by key).
+void PrintCastle(const CastleRun& c) {
+    char x[32];
+    // Rounded to the printed digits first, so that a blast in the middle never reads "-0.00".
+    std::snprintf(x, sizeof x, "%.2f", std::round(static_cast<double>(c.blastX) * 100) / 100 + 0.0);
+    std::cerr << "castle " << c.baseLevel << " level " << c.level << " castleLevel " << c.castleLevel << " parts "
+              << c.parts << " eggsAtBlast " << c.eggsAtBlast << " power " << c.power << " killed " << c.killed
+              << " runUpLoss " << c.eggsLostInRunUp << " result "
+              << (c.won ? "won" : c.died ? "died" : "notCleared") << " frames " << c.startFrame << " "
+              << c.runUpFrame << " " << c.blastFrame << " " << c.screenFrame << " startEggs " << c.startEggs
+              << " blastX " << x << "\n";
+}
 
 int Fail(const std::string& msg) {
     std::cerr << "fendrix: " << msg << "\n";
@@ -134,6 +148,7 @@ int RunSim(const SimOptions& o) {
         host.ads().SetResolveObserver([&](fx::AdOutcome a) { recorder.OnAd(a, frameNow); });
     }
     int ran = 0;
+    std::size_t castlesPrinted = 0;
     for (int f = 0; f < o.frames; ++f) {
         frameNow = static_cast<std::uint64_t>(f);
         recorder.SetFrame(frameNow);
@@ -143,6 +158,9 @@ int RunSim(const SimOptions& o) {
         host.Frame(1.0 / 60.0);
         ran = f + 1;
         if (dump && o.dumpEvery > 0 && ran % o.dumpEvery == 0) *dump << fx::DumpState(scene) << "\n";
+        // Each castle's line as soon as its end screen is up, so a long run can be followed.
+        if (bot && o.castleLog)
+            for (; castlesPrinted < bot->castles().size(); ++castlesPrinted) PrintCastle(bot->castles()[castlesPrinted]);
         if (scene.quitRequested) break;
     }
     if (dump && !(o.dumpEvery > 0 && ran % o.dumpEvery == 0)) *dump << fx::DumpState(scene) << "\n";
@@ -151,13 +169,6 @@ int RunSim(const SimOptions& o) {
         scene.input().SetObserver(nullptr);
         recorder.Finish(static_cast<std::uint64_t>(ran));
     }
-    if (bot && o.castleLog)
-        for (const CastleRun& c : bot->castles())
-            std::cerr << "castle " << c.baseLevel << " level " << c.level << " castleLevel " << c.castleLevel
-                      << " parts " << c.parts << " eggsAtBlast " << c.eggsAtBlast << " power " << c.power
-                      << " killed " << c.killed << " runUpLoss " << c.eggsLostInRunUp << " result "
-                      << (c.won ? "won" : c.died ? "died" : "notCleared") << " frames " << c.startFrame << " "
-                      << c.runUpFrame << " " << c.blastFrame << " " << c.screenFrame << "\n";
     if (bot)
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
                   << bot->castlesWon() << "\n";

@@ -29,7 +29,7 @@ bool HandOffToWindow(int argc, char** argv) {
     // then decides) leaves the command line to this executable; so does a desktop with no display.
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a == "sim" || a == "demo" || a == "bench" || a == "-h" || a == "--help" || a == "--help-all")
+        if (a == "sim" || a == "demo" || a == "bench" || a == "balance" || a == "-h" || a == "--help" || a == "--help-all")
             return false;
     }
     if (!DisplayAvailable()) return false;

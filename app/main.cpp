@@ -3,12 +3,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace app {
 int gArgc = 0;
@@ -181,6 +183,25 @@ int main(int argc, char** argv) {
         ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     app::AddServiceOptions(*simCmd, sim.services);
 
+    app::BalanceOptions bal;
+    bal.jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
+    auto* balCmd = app.add_subcommand(
+        "balance", "Let the bot play many seeds in parallel and write a balance report of the difficulty by level");
+    balCmd->add_option("--seeds", bal.seeds, "Seeds to play (default 8)")->check(WholeNumber(1, 10000));
+    balCmd->add_option("--first-seed", bal.firstSeed, "The first seed; the others follow it (default 1)")
+        ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max() - 10000));
+    balCmd->add_option("--frames", bal.frames, "Frames each seed plays, at 1/60 s (default 216000, an hour)")
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
+    balCmd->add_option("--jobs", bal.jobs, "Simulators at once (default: half the processor's threads)")
+        ->check(WholeNumber(1, 256));
+    balCmd->add_option("--out", bal.outDir, "Folder for balance.md, balance.svg and each seed's log (default balance)");
+    balCmd->add_option("--binary", bal.binary,
+                       "The fendrix executable that plays, for instance an older build (default: this one)");
+    balCmd->add_option("--content", bal.contentDir, "Content folder for the simulators (default: their own)");
+    balCmd->add_option("--prefs", bal.prefsPath,
+                       "Start every seed from a copy of this prefs store, e.g. one saved at level 4 (default: an empty store)")
+        ->check(ReadableFile());
+
     auto* demoCmd = app.add_subcommand("demo", "A short headless run that prints what it played");
     auto* benchCmd = app.add_subcommand("bench", "Whole-process benchmarks");
     auto* physCmd = benchCmd->add_subcommand("physics", "The reference physics scene");
@@ -207,6 +228,7 @@ int main(int argc, char** argv) {
     }
     if (*simCmd) return app::RunSim(sim);
     if (*demoCmd) return app::RunDemo(common);
+    if (*balCmd) return app::RunBalance(bal);
     if (*physCmd) return app::RunPhysicsBenchCommand(ghost, benchFrames);
     if (*renderCmd) return app::RunRenderBenchCommand(common, renderFrames);
     if (!win.screenshotPath.empty()) return app::RunWindowMode(common, win);

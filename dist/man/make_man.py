@@ -25,7 +25,9 @@ PROSE = {
             "short headless demo instead. The command sim runs the same game headless at a fixed "
             "1/60 s per frame, as fast as the processor goes, with scripted or bot input and a JSON "
             "state dump: the same seed and script give the same run. The command demo lets the bot "
-            "play four castles and prints what happened; bench runs the whole-process benchmarks.",
+            "play four castles and prints what happened; bench runs the whole-process benchmarks; "
+            "balance lets the bot play many seeds in parallel and writes a report of the difficulty "
+            "by level (a table and a chart).",
             "In the window the mouse is the finger (press, drag sideways to steer, release); Space "
             "or Enter taps, the arrow keys or A and D steer, Escape is the back key and quits, F11 "
             "switches full screen and F1 the debug overlay. A gamepad drives the same finger. "

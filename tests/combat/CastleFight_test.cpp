@@ -117,8 +117,10 @@ std::string ResultText(CastlePlay& p) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The blast's reach decides the castle: on a 12-part castle a few eggs leave parts standing, the
-// count killed grows with the eggs, and about 30 clear it from any lane.
+// The blast's reach and its aim decide the castle: on a 12-part castle too few eggs leave parts
+// standing, the count killed grows with the eggs, a blast in the middle clears it with the eggs of
+// an ordinary run, one from the edge of the track needs about twice as many, and 30 clear it from
+// any lane.
 
 TEST(CastleFight, TheEggsAtTheBlastDecideHowMuchOfATwelvePartCastleFalls) {
     struct Case {
@@ -126,8 +128,8 @@ TEST(CastleFight, TheEggsAtTheBlastDecideHowMuchOfATwelvePartCastleFalls) {
         float lane;
         bool screen; // also play on to the result screen and read it
     };
-    const Case cases[] = {{0, 0, false},     {5, 0, true},      {8, 0, false},      {10, 0, true},
-                          {15, 0, false},    {20, 0, false},    {30, 0, true},      {5, -2.6f, false},
+    const Case cases[] = {{0, 0, false},      {2, 0, true},       {4, 0, false},      {5, 0, false},
+                          {8, 0, true},       {15, 0, false},     {30, 0, true},      {5, -2.6f, false},
                           {10, -2.6f, false}, {20, -2.6f, false}, {30, -2.6f, false}, {30, 2.6f, false}};
     std::map<float, std::vector<std::pair<int, int>>> byLane;
     for (const Case& c : cases) {
@@ -157,9 +159,15 @@ TEST(CastleFight, TheEggsAtTheBlastDecideHowMuchOfATwelvePartCastleFalls) {
         if (c.eggs >= 30) {
             EXPECT_EQ(killed, 12) << "many eggs clear the castle, lane " << c.lane;
         }
-        if (c.eggs >= 5 && c.eggs <= 10) {
-            EXPECT_LT(killed, 12) << "a few eggs leave part of it, lane " << c.lane;
+        // Too few for where the blast is: part of it stays (but the nearest parts fall).
+        if ((c.lane == 0 && c.eggs <= 2) || (c.lane != 0 && c.eggs <= 10)) {
+            EXPECT_LT(killed, 12) << c.eggs << " eggs leave part of it, lane " << c.lane;
             EXPECT_GT(killed, 0);
+        }
+        // The eggs of an ordinary run (level 4's track brings about 8 to 12 to the blast) clear it
+        // from the middle.
+        if (c.lane == 0 && c.eggs >= 8) {
+            EXPECT_EQ(killed, 12) << c.eggs << " eggs in the middle";
         }
     }
     // More eggs never kill fewer, and the middle counts lie between the ends.
@@ -170,14 +178,15 @@ TEST(CastleFight, TheEggsAtTheBlastDecideHowMuchOfATwelvePartCastleFalls) {
             EXPECT_LT(rows.front().second, rows.back().second) << "lane " << lane;
         }
     }
-    // The eggs matter more than the lane: 10 eggs in the middle do better than 5 at the edge and
-    // 20 at the edge better than 5 in the middle.
+    // Both matter: at the edge twice the eggs do worse than in the middle, and yet more eggs there
+    // make up for the aim.
     auto killedAt = [&](float lane, int eggs) {
         for (auto [e, k] : byLane[lane])
             if (e == eggs) return k;
         return -1;
     };
-    EXPECT_GT(killedAt(-2.6f, 20), killedAt(0, 5));
+    EXPECT_LT(killedAt(-2.6f, 10), killedAt(0, 5));
+    EXPECT_GT(killedAt(-2.6f, 20), killedAt(-2.6f, 10));
     EXPECT_GT(killedAt(-2.6f, 10), killedAt(0, 0));
 }
 
