@@ -51,6 +51,10 @@ constexpr float kBlastDistance = 6.0f;
 constexpr float kPowerPhaseDistance = 30.5f;
 constexpr float kPowerPhaseTimeScale = 0.25f;
 constexpr float kPowerPerTap = 0.1f;
+// The tap's click plays at this pitch on an empty bar and this much higher on a full one: the
+// taps climb as the charge builds.
+constexpr float kTapPitchEmpty = 1.0f;
+constexpr float kTapPitchRise = 0.85f;
 
 fx::Vec3 Bezier(const fx::Vec3List& p, float t) {
     return fx::Lerp(fx::Lerp(p[0], p[1], t), fx::Lerp(p[1], p[2], t), t);
@@ -128,6 +132,12 @@ void MyCharacterController::Update() {
             if (input().GetMouseButtonDown(0)) {
                 bar->image.fillAmount = fx::Clamp01(f + kPowerPerTap);
                 VibratorManager::GeneralInGame::LastSecondsVibration();
+                // The bar's click, climbing with the charge (up to almost an octave at full).
+                if (fx::GameObject* g = powerGO.get())
+                    if (auto* click = g->Get<fx::AudioSource>()) {
+                        click->pitch = kTapPitchEmpty + kTapPitchRise * bar->image.fillAmount;
+                        click->Play();
+                    }
             }
         }
     }

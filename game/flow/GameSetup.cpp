@@ -57,6 +57,7 @@ void GameSetup::Start() {
             SetVibration(prefs.GetInt("Vibration") == 1);
         else
             playVibration = true;
+        s.musicOn = playMusic; // the scene's own setting when none is saved
 
         // 4. Wardrobe progress and the owned list.
         degree = prefs.GetInt("degree", 0);
@@ -133,6 +134,7 @@ fx::Co GameSetup::littleDelayOnStart() {
 
 void GameSetup::SetMusic(bool open) {
     playMusic = open;
+    scene().musicOn = open; // the calm loop under the screens follows the switch at once
     game::SetActive(musicOn, open, kWho, "musicOn");
     game::SetActive(musicOff, !open, kWho, "musicOff");
     StoreFlag(scene(), "Music", open);

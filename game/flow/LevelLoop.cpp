@@ -34,6 +34,22 @@ void PopUp(const fx::Obj& o, const char* field) {
     fx::tween::Scale(o.get(), fx::Vec3(1), kScreenTweenSeconds);
 }
 
+/// The win card's celebration, on screen only: confetti over the card, the coins of the plain
+/// claim counted up in its lower half while the claim button waits its two seconds, and the
+/// advert's number counting up with them.
+void CelebrateWin(const fx::Obj& card, const fx::Obj& claimText) {
+    fx::UIElement* c = card ? card->Get<fx::UIElement>() : nullptr;
+    fx::UIElement* t = claimText ? claimText->Get<fx::UIElement>() : nullptr;
+    if (!c || !t) return;
+    long long quadra = 0;
+    for (char d : t->text.text)
+        if (d >= '0' && d <= '9' && quadra < 1000000000000LL) quadra = quadra * 10 + (d - '0');
+    ++c->look.bursts;
+    ++c->look.tallies;
+    c->look.tally = quadra / 4; // what the plain claim pays (GetCoin's reading of the same text)
+    ++t->look.countUps;
+}
+
 /// One castle progress icon: child 0 still to come, 1 current, 2 done; exactly one is active.
 void SetIcon(const fx::Obj& icon, int state, const char* field) {
     if (!icon) {
@@ -128,6 +144,7 @@ void GameSetup::EndGame(bool onStart) {
             game::SetActive(skipButton, false, kWho, "skipButton");
             if (claimNonVideoObj) claimNonVideoObj->setLocalScale(fx::Vec3(0));
             FillRewardTexts(20, "CLAIM ");
+            CelebrateWin(gameFinishObj, claimText);
             StartCoroutine(NonVideoCor());
         }
         if (!won && !gameDied) {

@@ -65,9 +65,10 @@ void GameSetup::FillRewardTexts(int factor, const std::string& prefix) {
 
 fx::Co GameSetup::NonVideoCor() {
     co_await fx::WaitSeconds(2.0);
-    if (claimNonVideoObj)
+    if (claimNonVideoObj) {
         claimNonVideoObj->setLocalScale(fx::Vec3(1));
-    else
+        if (auto* e = claimNonVideoObj->Get<fx::UIElement>()) ++e->look.pops; // it pops in, on screen
+    } else
         game::WarnMissing(kWho, "claimNonVideoObj");
 }
 

@@ -50,14 +50,44 @@ void StoreFloat(fx::Scene& scene, const char* key, float value) {
         game::WarnMissing(kWho, "prefs store");
 }
 
-void Bought(const GameSetup& gs) {
-    game::PlaySound(gs.purchase, kWho, "purchase");
-    VibratorManager::GeneralInGame::Collect();
+fx::UILook* LookOf(const fx::Obj& o) {
+    fx::GameObject* g = o.get();
+    fx::UIElement* e = g ? g->Get<fx::UIElement>() : nullptr;
+    return e ? &e->look : nullptr;
 }
 
-void Refused(const GameSetup& gs) {
+/// The card (the shop's button) that holds an upgrade's level text.
+fx::UILook* CardOf(const fx::Obj& levelText) {
+    fx::GameObject* t = levelText.get();
+    fx::GameObject* card = t ? t->parent() : nullptr;
+    fx::UIElement* e = card ? card->Get<fx::UIElement>() : nullptr;
+    return e ? &e->look : nullptr;
+}
+
+/// `levelText`: the bought upgrade's level text; its card takes the coins.
+void Bought(const GameSetup& gs, const fx::Obj& levelText) {
+    game::PlaySound(gs.purchase, kWho, "purchase");
+    VibratorManager::GeneralInGame::Collect();
+    // On screen: the coins fly from the counter into the card, and both numbers pop.
+    if (fx::UILook* card = CardOf(levelText)) {
+        ++card->coinFlights;
+        card->coinsFrom = gs.myCoinText;
+    }
+    if (fx::UILook* l = LookOf(levelText)) ++l->pops;
+    if (fx::UILook* c = LookOf(gs.myCoinText)) ++c->pops;
+}
+
+void Refused(const GameSetup& gs, const fx::Obj& levelText) {
     game::PlaySound(gs.purchaseFail, kWho, "purchaseFail");
     VibratorManager::GeneralInGame::LastSecondsVibration();
+    if (fx::UILook* card = CardOf(levelText)) ++card->shakes;
+}
+
+/// A card the coins cannot buy is drawn greyed with its price in red; a capped, owned or
+/// advert-offered one is not.
+void MarkAffordable(const fx::Obj& levelText, const fx::Obj& price, bool cannotBuy) {
+    if (fx::UILook* card = CardOf(levelText)) card->greyed = cannotBuy;
+    if (fx::UILook* p = LookOf(price)) p->alert = cannotBuy;
 }
 
 /// Shows a hint arrow at its low height and starts its endless bob.
@@ -118,7 +148,7 @@ void GameSetup::IncreaseAttackSpeed() {
             game::SetText(attackSpeedPrice, game::FormatNumber(AttackSpeedPrice(ch->attackSpeed)), kWho,
                           "attackSpeedPrice");
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-            Bought(*this);
+            Bought(*this, attackSpeedText);
         }
         if (ch->attackSpeed == kAttackSpeedCap)
             game::SetText(attackSpeedText, "MAX 76", kWho, "attackSpeedText");
@@ -128,7 +158,7 @@ void GameSetup::IncreaseAttackSpeed() {
         StartCoroutine(littleDelayShowUpgrade());
         return;
     } else {
-        Refused(*this);
+        Refused(*this, attackSpeedText);
     }
     {
         // The upgrade and its price are one purchase: written together.
@@ -169,12 +199,12 @@ void GameSetup::IncreaseBombStartCount() {
             game::SetText(startBombCountPrice, std::to_string(BombCountPrice(ch->startBombCount)), kWho,
                           "startBombCountPrice");
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-            Bought(*this);
+            Bought(*this, startBombCountText);
         }
         if (!refuse && ch->startBombCount == kBombCountCap)
             game::SetText(startBombCountText, "MAX 13", kWho, "startBombCountText");
     }
-    if (refuse) Refused(*this);
+    if (refuse) Refused(*this, startBombCountText);
     fx::PrefsBatch batch(game::Prefs(scene()));
     game::StoreInt(scene(), "startBombCount", ch->startBombCount, kWho);
     game::StoreInt(scene(), "myCoin", myCoin, kWho);
@@ -198,12 +228,12 @@ void GameSetup::IncreaseAreaOfEffect() {
             game::SetText(areaEffectPrice, game::FormatNumber(AreaPrice(ch->areaOfEffect)), kWho,
                           "areaEffectPrice");
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-            Bought(*this);
+            Bought(*this, areaEffectText);
         }
         if (ch->areaOfEffect == kAreaCap) game::SetText(areaEffectText, "MAX 11", kWho, "areaEffectText");
         RescaleAreaMarkers(); // the markers follow the new blast size
     } else {
-        Refused(*this);
+        Refused(*this, areaEffectText);
     }
     fx::PrefsBatch batch(game::Prefs(scene()));
     StoreFloat(scene(), "areaOfEffect", ch->areaOfEffect);
@@ -217,7 +247,7 @@ void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* te
                 const fx::Obj& price, const char* priceField, const char* key) {
     if (bought) return; // already owned: the button does nothing at all
     if (gs.myCoin <= kPowerUpPrice) {
-        Refused(gs);
+        Refused(gs, text);
         return;
     }
     gs.myCoin -= kPowerUpPrice;
@@ -225,7 +255,7 @@ void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* te
     game::SetText(text, label, kWho, textField);
     game::SetText(price, "MAX", kWho, priceField);
     game::SetText(gs.myCoinText, std::to_string(gs.myCoin), kWho, "myCoinText");
-    Bought(gs);
+    Bought(gs, text);
     fx::PrefsBatch batch(game::Prefs(gs.scene()));
     game::StoreInt(gs.scene(), key, 1, kWho);
     game::StoreInt(gs.scene(), "myCoin", gs.myCoin, kWho);
@@ -321,4 +351,15 @@ void GameSetup::UpgradeHintArrows() {
 
     for (const fx::Obj* a : {&upgradeAreaEffect, &upgradeAttackSpeed, &upgradeSize, &upgradeGun, &upgradeEgg})
         FollowBob(*a);
+
+    // The cards' look: greyed where a press would be refused (the same comparisons as the buys).
+    MarkAffordable(areaEffectText, areaEffectPrice,
+                   ch->areaOfEffect < kAreaCap && !(AreaPrice(ch->areaOfEffect) < coins));
+    MarkAffordable(attackSpeedText, attackSpeedPrice,
+                   ch->attackSpeed < kAttackSpeedCap && !Active(attackSpeedVideo) &&
+                       !(AttackSpeedPrice(ch->attackSpeed) < coins));
+    MarkAffordable(startBombCountText, startBombCountPrice,
+                   ch->startBombCount < kBombCountCap && !(BombCountPrice(ch->startBombCount) < myCoin));
+    MarkAffordable(upgradeGunText, upgradeGunPrice, !ch->gunUpgrade && myCoin <= kPowerUpPrice);
+    MarkAffordable(upgradeEggText, upgradeEggPrice, !ch->eggUpgrade && myCoin <= kPowerUpPrice);
 }

@@ -11,6 +11,7 @@ class AudioSource : public ComponentT<AudioSource, ComponentKind::Audio> {
   public:
     std::string clip;       // name of the synthesised sound ("pop", "win", "music")
     float volume = 1.0f;
+    float pitch = 1.0f;       // playback rate: 2 is an octave up and half as long; read when it starts
     bool loop = false;
     bool playOnAwake = false; // plays each time its object becomes active, after its Awake (music, explosions)
 
@@ -32,6 +33,11 @@ class AudioBackend {
     virtual void SetListenerVolume(float v) = 0;
     /// Called once per frame with the sources' current volumes (music fades).
     virtual void Update(float /*dt*/) {}
+    /// A clip played once outside the scene's sources: the UI's own feedback (ticks, pops), which
+    /// the game's rules never hear of.
+    virtual void PlayClip(const std::string& /*clip*/, float /*volume*/, float /*pitch*/) {}
+    /// The player's music switch, for what the device plays on its own (the calm loop).
+    virtual void SetMusicOn(bool /*on*/) {}
 };
 
 } // namespace fx

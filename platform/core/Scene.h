@@ -157,6 +157,9 @@ class Scene {
     Material* sky = nullptr;
     /// Global listener volume, 0..1.
     float listenerVolume = 1.0f;
+    /// The player's music switch as the sound device hears it (for the calm loop it plays by
+    /// itself where no music plays); the game's own music follows its own rules.
+    bool musicOn = true;
     /// Screen size in pixels and safe area (x, y, w, h, origin bottom left as the platform reports it).
     Vec2 screenSize{540, 960};
     Vec4 safeArea{0, 0, 540, 960};

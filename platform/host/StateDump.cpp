@@ -180,6 +180,10 @@ std::string DumpState(Scene& scene) {
         j["textColor"] = e->hasText ? C(e->text.color) : json(nullptr);
         j["imageColor"] = e->hasImage ? C(e->image.color) : json(nullptr);
         j["sprite"] = e->hasImage ? json(e->image.sprite) : json(nullptr);
+        // How it is drawn besides its colours, only where it is so: a card the coins cannot buy is
+        // greyed, and its price is drawn red.
+        if (e->look.greyed) j["greyed"] = true;
+        if (e->look.alert) j["alert"] = true;
         ui[key] = j;
     }
     d["ui"] = ui;

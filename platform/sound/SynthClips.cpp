@@ -10,22 +10,137 @@ namespace fx {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr double kPiD = 3.14159265358979323846;
 
 enum class Wave { Sine, Square, Triangle, Saw };
 
-float Osc(Wave w, float phase) { // phase in cycles
-    float p = phase - std::floor(phase);
+// Every periodic voice is a sum of its own harmonics, each left out once it would reach
+// kTopHz: nothing is ever above the Nyquist frequency, so nothing folds back as the inharmonic
+// buzz that a naive square or saw makes at 44.1 kHz. Harmonics fade out over the octave below
+// kTopHz, so a glide that carries one past it does not click.
+constexpr double kTopHz = 16000.0, kFadeFromHz = 11000.0;
+// Harmonics quieter than this (relative, -80 dB) are not summed: the triangle's fall off fast.
+constexpr double kSmallest = 1e-4;
+// The most harmonics any voice needs (the lowest note the clips play is above 30 Hz).
+constexpr int kMaxHarmonic = 540;
+
+double PartialShare(Wave w, int k) {
     switch (w) {
     case Wave::Sine:
-        return std::sin(2 * kPi * p);
-    case Wave::Square:
-        return std::tanh(4.0f * std::sin(2 * kPi * p)) * 0.8f; // rounded: less harsh
-    case Wave::Triangle:
-        return 4.0f * std::abs(p - 0.5f) - 1.0f;
-    case Wave::Saw:
-        return 2.0f * p - 1.0f;
+        return k == 1 ? 1.0 : 0.0;
+    case Wave::Square: // odd harmonics at 1/k, about the old rounded square's loudness
+        return (k % 2) ? 0.75 * 4.0 / (kPiD * k) : 0.0;
+    case Wave::Triangle: // odd harmonics at 1/k^2, alternating
+        return (k % 2) ? ((k / 2) % 2 ? -1.0 : 1.0) * 8.0 / (kPiD * kPiD * k * k) : 0.0;
+    case Wave::Saw: // every harmonic at 1/k
+        return (k % 2 ? 2.0 : -2.0) / (kPiD * k) * 0.8;
     }
-    return 0;
+    return 0.0;
+}
+
+/// Each wave's harmonic amplitudes, made once.
+const std::vector<double>& Partials(Wave w) {
+    static const std::vector<double> tables[4] = {
+        [] {
+            std::vector<double> t(kMaxHarmonic + 1);
+            for (int k = 1; k <= kMaxHarmonic; ++k) t[std::size_t(k)] = PartialShare(Wave::Sine, k);
+            return t;
+        }(),
+        [] {
+            std::vector<double> t(kMaxHarmonic + 1);
+            for (int k = 1; k <= kMaxHarmonic; ++k) t[std::size_t(k)] = PartialShare(Wave::Square, k);
+            return t;
+        }(),
+        [] {
+            std::vector<double> t(kMaxHarmonic + 1);
+            for (int k = 1; k <= kMaxHarmonic; ++k) t[std::size_t(k)] = PartialShare(Wave::Triangle, k);
+            return t;
+        }(),
+        [] {
+            std::vector<double> t(kMaxHarmonic + 1);
+            for (int k = 1; k <= kMaxHarmonic; ++k) t[std::size_t(k)] = PartialShare(Wave::Saw, k);
+            return t;
+        }()};
+    return tables[int(w)];
+}
+
+/// The highest harmonic of a wave still above kSmallest.
+int LastAudible(Wave w) {
+    static const int last[4] = {[] { return 1; }(),
+                                [] {
+                                    int k = kMaxHarmonic;
+                                    while (k > 1 && std::abs(PartialShare(Wave::Square, k)) < kSmallest) --k;
+                                    return k;
+                                }(),
+                                [] {
+                                    int k = kMaxHarmonic;
+                                    while (k > 1 && std::abs(PartialShare(Wave::Triangle, k)) < kSmallest) --k;
+                                    return k;
+                                }(),
+                                [] {
+                                    int k = kMaxHarmonic;
+                                    while (k > 1 && std::abs(PartialShare(Wave::Saw, k)) < kSmallest) --k;
+                                    return k;
+                                }()};
+    return last[int(w)];
+}
+
+/// One sample of the band-limited wave at the phase angle theta, given as its sine and cosine,
+/// for a wave of `hz`.
+double Osc(Wave w, double sinTheta, double cosTheta, double hz) {
+    if (w == Wave::Sine) return sinTheta;
+    const std::vector<double>& share = Partials(w);
+    // sin(k theta) by the recurrence s(k + 2d) = 2 cos(2 d theta) s(k) - s(k - 2d), d = 1 for the
+    // saw (every harmonic) and 2 for the odd-only waves: two chains side by side, one from
+    // harmonic 1 and one from 1 + d, so that the two multiply-adds of a step do not wait on each
+    // other.
+    const int d = w == Wave::Saw ? 1 : 2;
+    const double s1 = sinTheta, c1 = cosTheta;
+    const double cos2 = 2.0 * c1 * c1 - 1.0;
+    double a0, aPrev, b0, bPrev, c;
+    if (d == 1) {
+        a0 = s1;                   // sin(theta)
+        aPrev = -s1;               // sin(-theta)
+        b0 = 2.0 * s1 * c1;        // sin(2 theta)
+        bPrev = 0.0;               // sin(0)
+        c = 2.0 * cos2;            // 2 cos(2 theta)
+    } else {
+        const double s3 = s1 * (3.0 - 4.0 * s1 * s1);
+        a0 = s1;                   // sin(theta)
+        aPrev = -s3;               // sin(-3 theta)
+        b0 = s3;                   // sin(3 theta)
+        bPrev = -s1;               // sin(-theta)
+        c = 2.0 * (2.0 * cos2 * cos2 - 1.0); // 2 cos(4 theta)
+    }
+    const int top = std::min({kMaxHarmonic, LastAudible(w), int(kTopHz / hz)});
+    auto weight = [&](int k) {
+        const double f = hz * k, a = share[std::size_t(k)];
+        if (f <= kFadeFromHz) return a;
+        // Over the fade: a smooth step from 1 at kFadeFromHz to 0 at kTopHz.
+        const double u = (f - kFadeFromHz) / (kTopHz - kFadeFromHz);
+        return a * (1.0 - u * u * (3.0 - 2.0 * u));
+    };
+    double sumA = 0.0, sumB = 0.0;
+    int k = 1;
+    for (; k + d <= top; k += 2 * d) {
+        sumA += weight(k) * a0;
+        sumB += weight(k + d) * b0;
+        const double an = c * a0 - aPrev, bn = c * b0 - bPrev;
+        aPrev = a0;
+        a0 = an;
+        bPrev = b0;
+        b0 = bn;
+    }
+    if (k <= top) sumA += weight(k) * a0;
+    return sumA + sumB;
+}
+
+/// (1 - u) to the power `curve`, the envelopes' decay; the common powers without pow.
+float Decay(float v, float curve) {
+    if (curve == 1.0f) return v;
+    if (curve == 2.0f) return v * v;
+    if (curve == 3.0f) return v * v * v;
+    return std::pow(v, curve);
 }
 
 float Midi(float note) {
@@ -46,13 +161,29 @@ struct Synth {
               float curve = 2.0f, float vibrato = 0.0f) {
         auto start = std::size_t(t0 * kSynthRate), n = std::size_t(dur * kSynthRate);
         Ensure(start + n);
-        double phase = 0;
+        // The phase as a unit phasor turned by each sample's step: no sine or cosine per sample
+        // for a steady note (most of them), two for a gliding one.
+        const bool steady = f0 == f1 && vibrato == 0.0f;
+        double zr = 1.0, zi = 0.0;
+        double cr = std::cos(2.0 * kPiD * f0 / kSynthRate), ci = std::sin(2.0 * kPiD * f0 / kSynthRate);
         for (std::size_t i = 0; i < n; ++i) {
             float t = float(i) / kSynthRate, u = float(i) / float(n);
-            float f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * kPi * 6.0f * t));
-            phase += f / kSynthRate;
-            float env = std::min(1.0f, t / std::max(attack, 1e-4f)) * std::pow(1.0f - u, curve);
-            buf[start + i] += amp * env * Osc(w, float(phase));
+            float f = f0;
+            if (!steady) {
+                f = f0 * std::pow(f1 / f0, u) * (1.0f + vibrato * std::sin(2 * kPi * 6.0f * t));
+                cr = std::cos(2.0 * kPiD * f / kSynthRate);
+                ci = std::sin(2.0 * kPiD * f / kSynthRate);
+            }
+            float env = std::min(1.0f, t / std::max(attack, 1e-4f)) * Decay(1.0f - u, curve);
+            buf[start + i] += amp * env * float(Osc(w, zi, zr, double(f)));
+            const double r = zr * cr - zi * ci;
+            zi = zr * ci + zi * cr;
+            zr = r;
+            if ((i & 511) == 511) { // rounding drifts the phasor off the unit circle
+                const double len = std::sqrt(zr * zr + zi * zi);
+                zr /= len;
+                zi /= len;
+            }
         }
     }
     /// Filtered noise: `tone` 0..1 (low values are darker), decaying with `curve`.
@@ -190,6 +321,49 @@ const std::map<std::string, Recipe>& Recipes() {
              s.Noise(0, 0.5f, 0.6f, 0.12f, 2.5f);
              s.Arp(0.15f, {91, 95, 98, 103}, 0.05f, 0.25f, Wave::Sine, 0.25f);
          }},
+        {"powerTap",
+         [](Synth& s) {
+             // A short wooden click; the tap's pitch rises with the bar (the source's pitch), so its
+             // partials stay low enough to be raised twice over.
+             s.Noise(0, 0.012f, 0.35f, 0.5f, 3.0f, 0.0005f);
+             s.Tone(0, 0.06f, 1400, 1050, Wave::Sine, 0.5f, 0.001f, 3.0f);
+             s.Tone(0, 0.035f, 2800, 2500, Wave::Sine, 0.15f, 0.001f, 3.0f);
+         }},
+        {"cannonShot",
+         [](Synth& s) {
+             // A boom: a sharp crack, a low thump falling in pitch and a dark tail.
+             s.Noise(0, 0.02f, 0.5f, 0.9f, 2.0f, 0.0005f);
+             s.Tone(0, 0.35f, 110, 38, Wave::Sine, 0.7f, 0.001f, 2.0f);
+             s.Tone(0, 0.12f, 220, 90, Wave::Triangle, 0.25f, 0.001f, 2.0f);
+             s.Noise(0, 0.5f, 0.6f, 0.06f, 2.5f);
+         }},
+        {"countTick", [](Synth& s) { s.Tone(0, 0.03f, 2000, 1900, Wave::Sine, 0.3f, 0.001f, 3.0f); }},
+        {"countDone",
+         [](Synth& s) {
+             s.Arp(0, {84, 91}, 0.05f, 0.3f, Wave::Sine, 0.35f);
+             s.Tone(0.05f, 0.35f, Midi(103), Midi(103), Wave::Sine, 0.1f, 0.002f, 2.0f);
+         }},
+        {"calmLoop",
+         [](Synth& s) {
+             // 16 s at a slow pace under the screens between runs: soft chords of sines an octave
+             // apart (C, Am, F, G, 4 s each), a low root and a bell every beat. Every note ends inside the
+             // loop, and the first chord's fade-in meets the last one's tail.
+             const float chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+             for (int bar = 0; bar < 4; ++bar) {
+                 const float t = float(bar) * 4.0f;
+                 for (float n : chords[bar]) {
+                     s.Tone(t, 4.0f, Midi(n), Midi(n), Wave::Sine, 0.07f, 0.8f, 1.0f);
+                     s.Tone(t, 4.0f, Midi(n - 12), Midi(n - 12), Wave::Sine, 0.035f, 0.8f, 1.0f);
+                 }
+                 s.Tone(t, 3.9f, Midi(chords[bar][0] - 24), Midi(chords[bar][0] - 24), Wave::Sine, 0.12f, 0.3f, 1.2f);
+                 for (int beat = 0; beat < 4; ++beat) {
+                     const float n = chords[bar][(beat * 2) % 3] + 12.0f;
+                     s.Tone(t + float(beat), 0.9f, Midi(n), Midi(n), Wave::Sine, 0.05f, 0.004f, 3.0f);
+                 }
+             }
+             s.Ensure(std::size_t(16.0f * kSynthRate));
+             s.buf.resize(std::size_t(16.0f * kSynthRate));
+         }},
         {"music",
          [](Synth& s) {
              // 8 s loop at 120 bpm: C, Am, F, G; bass on the beat, arpeggio in eighths. Every note
@@ -227,10 +401,25 @@ SynthBank SynthesiseClips() {
         recipe(s);
         bank.clips[name] = std::move(s.buf);
     }
+    // The jingles and the big hits: the music gives way under them.
+    for (const char* j : {"win", "loose", "rewardCloth", "prize", "saveTheGirlSound", "saveTheGirlFailSound",
+                          "gameEndSound", "gameEndSound2", "gameEndSound3", "kingSound", "bombSound",
+                          "explosionPrize", "countDone"})
+        bank.jingles.insert(j);
     Synth b;
     GenericBlip(b);
     bank.blip = std::move(b.buf);
     return bank;
+}
+
+std::vector<float> SynthesiseWave(const std::string& wave, float hz, float seconds) {
+    const Wave w = wave == "square" ? Wave::Square : wave == "triangle" ? Wave::Triangle : wave == "saw" ? Wave::Saw : Wave::Sine;
+    std::vector<float> out(std::size_t(seconds * kSynthRate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double theta = 2.0 * kPiD * double(hz) * double(i) / kSynthRate;
+        out[i] = float(Osc(w, std::sin(theta), std::cos(theta), double(hz)));
+    }
+    return out;
 }
 
 } // namespace fx

@@ -8,6 +8,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/Texture.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,26 @@ struct UIHorizontalLayout {
     float scrollX = 0;
 };
 
+/// How an element answers the player on screen, beyond what it is: the window and the page draw
+/// it, and the game's rules never read it. Each counter starts its effect anew when it moves on
+/// (so the game only adds one); the flags hold while they are set.
+struct UILook {
+    std::uint32_t pops = 0;        // a quick scale pop (a press, a number that changed)
+    std::uint32_t shakes = 0;      // a short sideways shake (a refusal)
+    std::uint32_t bursts = 0;      // confetti bursting over the element
+    std::uint32_t coinFlights = 0; // coins flying from `coinsFrom` into the element (a buy)
+    Obj coinsFrom;
+    std::uint32_t countUps = 0;    // the number in its text counts up from 0 to what it says
+    /// A coin count from 0 to `tally` drawn across the element's lower part, with a tick per step
+    /// and a pop at the end (the coins a win brings).
+    std::uint32_t tallies = 0;
+    std::int64_t tally = 0;
+    // The two flags are in the state dump ("greyed", "alert", where set): what a card looks like
+    // is something a tester checks.
+    bool greyed = false; // dimmed, colours washed out (what the coins cannot buy)
+    bool alert = false;  // its text in the warning red (the price the coins do not reach)
+};
+
 class UIElement : public ComponentT<UIElement, ComponentKind::UI> {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -76,6 +97,7 @@ class UIElement : public ComponentT<UIElement, ComponentKind::UI> {
     UIText text;
     UIImage image;
     UIHorizontalLayout layout;
+    UILook look;
     /// Run when the button is pressed (set by code).
     std::function<void()> onClick;
     /// Or a registered method bound in the content: "GameSetup.GetCoin" on `clickTarget`, with `clickArg`.

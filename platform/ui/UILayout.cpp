@@ -157,6 +157,7 @@ GameObject* ButtonAt(Scene& scene, Vec2 point, bool& anyHit) {
 
 void Press(GameObject* o) {
     auto* e = o->Get<UIElement>();
+    ++e->look.pops; // every button answers its press on screen
     if (e->onClick) {
         auto fn = e->onClick;
         fn();

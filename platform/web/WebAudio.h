@@ -25,6 +25,8 @@ class WebAudio : public AudioBackend {
     void Play(AudioSource& s) override { mixer_.Play(s); }
     void Stop(AudioSource& s) override { mixer_.Stop(s); }
     void SetListenerVolume(float v) override { mixer_.SetListenerVolume(v); }
+    void PlayClip(const std::string& clip, float volume, float pitch) override { mixer_.PlayClip(clip, volume, pitch); }
+    void SetMusicOn(bool on) override { mixer_.SetMusicOn(on); }
     void Update(float dt) override { mixer_.Update(dt); }
 
     bool hasDevice() const { return mixer_.hasDevice(); }

@@ -235,6 +235,7 @@ void Page::GameFrame(double dt) {
     host.Frame(dt);
     const double ms = emscripten_get_now() - t0;
     audio.SetListenerVolume(sc.listenerVolume);
+    audio.SetMusicOn(sc.musicOn);
     audio.Update(float(dt));
     ++stats.frames;
     stats.gameMs += ms;

@@ -113,6 +113,14 @@ void SdlAudio::SetListenerVolume(float v) {
     impl_->mixer.SetListenerVolume(v);
 }
 
+void SdlAudio::PlayClip(const std::string& clip, float volume, float pitch) {
+    impl_->mixer.PlayClip(clip, volume, pitch);
+}
+
+void SdlAudio::SetMusicOn(bool on) {
+    impl_->mixer.SetMusicOn(on);
+}
+
 void SdlAudio::Update(float dt) {
     Impl& m = *impl_;
     if (!m.mixer.started() && m.synthDone.load(std::memory_order_acquire)) m.FinishStart();

@@ -26,6 +26,8 @@ class SdlAudio : public AudioBackend {
     void Play(AudioSource& s) override;
     void Stop(AudioSource& s) override;
     void SetListenerVolume(float v) override;
+    void PlayClip(const std::string& clip, float volume, float pitch) override;
+    void SetMusicOn(bool on) override;
     /// Follows the playing sources: their volumes, their end, sources destroyed while playing.
     void Update(float dt) override;
 

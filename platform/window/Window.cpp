@@ -383,6 +383,7 @@ void WindowRun::StartAudio() {
     audio.Open();
     host.platform().audio = &audio;
     audio.SetListenerVolume(host.scene().listenerVolume);
+    audio.SetMusicOn(host.scene().musicOn);
     // Looping sources started while the game booted (the music plays on awake) had no device yet.
     for (GameObject* o : host.scene().AllObjects())
         if (AudioSource* s = o->Get<AudioSource>(); s && s->playing && s->loop && o->activeInHierarchy())
@@ -775,6 +776,7 @@ int WindowRun::Run() {
             gameMs = ThreadCpuMs() - c0;
             adInputFrame = frame + 1; // an advert closed on the panel below is the next frame's input
             audio.SetListenerVolume(sc.listenerVolume);
+            audio.SetMusicOn(sc.musicOn);
             audio.Update(float(dt));
             frameMs = dt * 1000.0;
         }

@@ -1,5 +1,6 @@
 // The character's timed power-ups, the power phase before the castle, the blast trigger and the
 // shop upgrades applied by Upgrade.
+#include "platform/audio/AudioSource.h"
 #include "tests/character/RunFixture.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,30 @@ TEST(CharacterPowerPhase, BarDrainsGainsPerPressAndStaysInRange) {
         EXPECT_EQ(f.ch->rigPelvis->localScale(), fx::Vec3(1 + d / 1.3f, 1 + d / 1.2f, 1 + d / 1.2f));
         EXPECT_EQ(f.scene.counters().haptics["GeneralInGame.LastSecondsVibration"], c.press ? 1 : 0);
     }
+}
+
+TEST(CharacterPowerPhase, EveryPressClicksHigherAsTheBarFills) {
+    RunFixture f;
+    f.ch->powerTap = true;
+    f.ch->powerGO->SetActive(true);
+    auto& click = f.ch->powerGO->Add<fx::AudioSource>();
+    click.clip = "powerTap";
+    f.SetFill(0);
+    f.scene.timeScale = 0.25f;
+    std::vector<float> pitches;
+    for (int i = 0; i < 14; ++i) {
+        const bool press = i % 2 == 0; // a press every other frame, as fast as the bot taps
+        f.Frame(1.0 / 60, [&](fx::Input& in) {
+            if (press) in.PointerDown(fx::Vec2(270, 500));
+            else in.PointerUp(fx::Vec2(270, 500));
+        });
+        if (press) pitches.push_back(click.pitch);
+    }
+    EXPECT_EQ(f.scene.counters().sounds["powerTap"], 7) << "one click per press, none between";
+    for (std::size_t i = 1; i < pitches.size(); ++i)
+        EXPECT_GT(pitches[i], pitches[i - 1]) << "press " << i << " climbs over the one before";
+    EXPECT_GT(pitches.front(), 1.0f);
+    EXPECT_LT(pitches.back(), 2.0f) << "within an octave";
 }
 
 TEST(CharacterPowerPhase, StartsOnceAt30AndAHalfUnitsAndTheBlastOnceAtSix) {

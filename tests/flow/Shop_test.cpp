@@ -517,3 +517,110 @@ TEST(ShopScenario, TheContentButtonsBuyEveryUpgradeAndTheArrowsShow) {
 }
 
 } // namespace
+
+namespace {
+
+/// The shop fixture with each upgrade's texts on a card of its own, as on the screen: the look
+/// of a card (greyed, shaking, taking coins) is the card's, its level text pops.
+class ShopLook : public ShopFixture {
+  protected:
+    void SetUp() override {
+        ShopFixture::SetUp();
+        const std::pair<const char*, std::pair<fx::Obj*, fx::Obj*>> cards[] = {
+            {"speed", {&gs->attackSpeedText, &gs->attackSpeedPrice}},
+            {"eggs", {&gs->startBombCountText, &gs->startBombCountPrice}},
+            {"area", {&gs->areaEffectText, &gs->areaEffectPrice}},
+            {"egg", {&gs->upgradeEggText, &gs->upgradeEggPrice}},
+            {"gun", {&gs->upgradeGunText, &gs->upgradeGunPrice}}};
+        for (const auto& [name, texts] : cards) {
+            fx::GameObject* card = scene.CreateObject(std::string(name) + "Card");
+            card->Add<fx::UIElement>().isButton = true;
+            (*texts.first)->SetParent(card);
+            (*texts.second)->SetParent(card);
+            this->cards[name] = card;
+            prices[name] = texts.second->get();
+        }
+    }
+    fx::UILook& Card(const std::string& name) { return cards.at(name)->Get<fx::UIElement>()->look; }
+    std::set<std::string> Greyed() {
+        std::set<std::string> out;
+        for (const auto& [name, card] : cards) {
+            const bool greyed = card->Get<fx::UIElement>()->look.greyed;
+            EXPECT_EQ(prices[name]->Get<fx::UIElement>()->look.alert, greyed) << name << ": the price is red with its card";
+            if (greyed) out.insert(name);
+        }
+        return out;
+    }
+    std::map<std::string, fx::GameObject*> cards, prices;
+};
+
+struct GreyCase {
+    const char* name;
+    int coins;
+    float attackSpeed = 0;
+    int startBombCount = 3;
+    float areaOfEffect = 0;
+    bool gunUpgrade = false;
+    bool advertOffered = false;
+    std::set<std::string> greyed;
+};
+
+void PrintTo(const GreyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShopGreyed : public ShopLook, public ::testing::WithParamInterface<GreyCase> {};
+
+TEST_P(ShopGreyed, WhatTheCoinsCannotBuyIsGreyed) {
+    const GreyCase& c = GetParam();
+    gs->myCoin = c.coins;
+    ch->attackSpeed = c.attackSpeed;
+    ch->startBombCount = c.startBombCount;
+    ch->areaOfEffect = c.areaOfEffect;
+    ch->gunUpgrade = c.gunUpgrade;
+    gs->attackSpeedVideo->SetActive(c.advertOffered);
+    gs->stopToCheck = true; // the advert offer stays as the case sets it
+    gs->UpgradeHintArrows();
+    EXPECT_EQ(Greyed(), c.greyed);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Shop, ShopGreyed, ::testing::Values(
+    GreyCase{.name = "noCoins", .coins = 0, .greyed = {"speed", "eggs", "area", "egg", "gun"}},
+    GreyCase{.name = "exactlyThePriceIsNotEnough", .coins = 200, .greyed = {"speed", "eggs", "area", "egg", "gun"}},
+    GreyCase{.name = "oneCoinMoreBuysSpeed", .coins = 201, .greyed = {"eggs", "area", "egg", "gun"}},
+    GreyCase{.name = "fiftyThousandLeavesThePowerUps", .coins = 50000, .greyed = {"egg", "gun"}},
+    GreyCase{.name = "exactly500000IsNotEnough", .coins = 500000, .greyed = {"egg", "gun"}},
+    GreyCase{.name = "everything", .coins = 500001, .greyed = {}},
+    GreyCase{.name = "capsAndOwnedAreNotGreyed", .coins = 0, .attackSpeed = 75, .startBombCount = 15,
+             .areaOfEffect = 10, .gunUpgrade = true, .greyed = {"egg"}},
+    GreyCase{.name = "speedOfferedForAnAdvertIsNotGreyed", .coins = 10, .attackSpeed = 3, .advertOffered = true,
+             .greyed = {"eggs", "area", "egg", "gun"}}),
+    [](const ::testing::TestParamInfo<GreyCase>& i) { return std::string(i.param.name); });
+// clang-format on
+
+TEST_F(ShopLook, ARefusalShakesItsCardAndABuyFliesCoinsToIt) {
+    gs->myCoin = 50000;
+    Press(Button::GunPowerUp);
+    EXPECT_EQ(Card("gun").shakes, 1u) << "the refused card shakes";
+    EXPECT_EQ(Card("gun").coinFlights, 0u);
+    EXPECT_EQ(Sounds("purchaseFail"), 1);
+
+    Press(Button::Speed);
+    EXPECT_EQ(Card("speed").coinFlights, 1u) << "the coins fly into the bought card";
+    EXPECT_EQ(Card("speed").coinsFrom.get(), gs->myCoinText.get()) << "from the coin counter";
+    EXPECT_EQ(Card("speed").shakes, 0u);
+    EXPECT_EQ(gs->attackSpeedText->Get<fx::UIElement>()->look.pops, 1u) << "the new level pops";
+    EXPECT_EQ(gs->myCoinText->Get<fx::UIElement>()->look.pops, 1u) << "the counter pops";
+    for (const char* other : {"eggs", "area", "egg", "gun"})
+        EXPECT_EQ(Card(other).coinFlights, 0u) << other;
+
+    // A second press on a bought power-up does nothing at all: no shake either.
+    gs->myCoin = 600000;
+    Press(Button::GunPowerUp);
+    Press(Button::GunPowerUp);
+    EXPECT_EQ(Card("gun").coinFlights, 1u);
+    EXPECT_EQ(Card("gun").shakes, 1u);
+}
+
+} // namespace

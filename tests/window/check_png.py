@@ -18,6 +18,9 @@ layout for the checks to pass.
                                                 its letters (a rim counts; WHAT names the screen)
   check_png.py cage     SHOT CONTENT_DIR        the girl finish of a castle left standing: the cage
                                                 whole in the picture, hanging from a rope above it
+  check_png.py greyed   SHOT DUMP               the shop with coins for some cards only: the cards the
+                                                coins cannot buy are grey with a red price, the others
+                                                keep their colour and a white price
   check_png.py hero-contrast SHOT MASK WHAT     the runner's silhouette against the track round it:
                                                 3:1 at the median of its edge (MASK: the window's
                                                 class picture of the frame, --shot-masks)
@@ -541,7 +544,8 @@ def cmd_contrast(shot, dump_path, what):
     screen = (0, 0, img.width, img.height)
     checked = 0
     for name, e in ui:
-        r, colour = e["rect"], e.get("textColor")
+        # A price the coins do not reach is drawn in the warning red (the window's kAlertRed).
+        r, colour = e["rect"], ([255, 72, 60, 255] if e.get("alert") else e.get("textColor"))
         if not e.get("text") or not colour or colour[3] < 200 or r[2] < 4 or r[3] < 4:
             continue
         if not inside(r, screen):
@@ -598,12 +602,40 @@ def cmd_cage(shot, content_dir):
           f"a rope rises from the cage to the top of the picture ({held} of {len(rows)} rows above it)")
 
 
+def cmd_greyed(shot, dump_path):
+    img, dump = read_png(shot), load_dump(dump_path)
+    coins = int(dump["GameSetup"]["myCoin"])
+    card = tuple(dump["ui"]["upgradeGunButton"]["imageColor"][:3])
+
+    def grey(p):
+        return max(p) - min(p) <= 40 and max(p) <= 150
+
+    def red(p):
+        return p[0] >= 200 and p[1] <= 120 and p[2] <= 110
+
+    # What the coins buy, by the shop's prices: the power-ups need more than 500000.
+    cards = [("upgradeGunButton", "upgradeGunPrice", coins > 500000),
+             ("upgradeEggButton", "upgradeEggPrice", coins > 500000),
+             ("attackSpeedButton", "attackSpeedPrice", 200 < coins)]
+    for button, price, affordable in cards:
+        body, _ = share(img.pixels(ui_rect(dump, button), step=2), lambda p: same_hue(p, card, 0.45, 1.2, 0.08))
+        washed, _ = share(img.pixels(ui_rect(dump, button), step=2), grey)
+        _, reds = share(img.pixels(ui_rect(dump, price)), red)
+        if affordable:
+            check(body >= 0.5, f"{button} (affordable with {coins}) keeps its colour ({body:.0%} of it)")
+            check(reds < 5, f"{button}'s price is not red ({reds} red pixels)")
+        else:
+            check(body <= 0.05 and washed >= 0.5,
+                  f"{button} (not affordable with {coins}) is drawn greyed ({washed:.0%} grey, {body:.0%} its colour)")
+            check(reds >= 15, f"{button}'s price is drawn red ({reds} red pixels)")
+
+
 def main(argv):
     cmds = {"start": (cmd_start, 3), "settings": (cmd_settings, 3), "running": (cmd_running, 3),
             "tap-point": (cmd_tap_point, 2), "fixture": (cmd_fixture, 1),
             "run-frames": (cmd_run_frames, 3), "contrast": (cmd_contrast, 3),
             "preview": (cmd_preview, 2), "cage": (cmd_cage, 2), "hero-contrast": (cmd_hero_contrast, 3),
-            "world": (cmd_world, 2)}
+            "world": (cmd_world, 2), "greyed": (cmd_greyed, 2)}
     if len(argv) < 2 or argv[1] not in cmds or len(argv) != 2 + cmds[argv[1]][1]:
         print(__doc__)
         return 2

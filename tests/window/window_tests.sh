@@ -375,6 +375,20 @@ if keys_ok preview "the preview export"; then
     verdict $CHECK preview "$T/data-preview/wardrobe_preview.png" "$CONTENT"
 fi
 
+# 11. The shop with 50000 coins: the start power-ups (500000 each) are drawn greyed with their
+#     price in red; the attack speed (200) keeps its colour.
+python3 - "$T/coins.sqlite" <<'EOF'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)")
+c.execute("INSERT INTO prefs VALUES('myCoin', 'int', 50000)")
+c.commit()
+EOF
+cp "$T/coins.sqlite" "$T/coins-window.sqlite"
+sim shop --frames 40 --prefs "$T/coins.sqlite"
+window shop --screenshot "$T/shop.png" --frames 40 --prefs "$T/coins-window.sqlite" --seed 1
+verdict $CHECK greyed "$T/shop.png" "$T/shop.json"
+
 if [ "${KEEP_SHOTS:-}" != "" ]; then
     mkdir -p "$KEEP_SHOTS" && cp "$T"/*.png "$T"/*.json "$KEEP_SHOTS"/
 fi

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/gl/Gl.h"
+#include "platform/services/Platform.h"
 #include "platform/storage/Png.h"
 #include "platform/ui/UIElement.h"
 
@@ -37,6 +38,17 @@ float BakedRim(float fontSize) {
 ImU32 ToImColor(Color c) {
     return IM_COL32(c.r, c.g, c.b, c.a);
 }
+
+// A greyed card: its colour washed out towards a dark grey, same alpha (`k` how far).
+Color Greyed(Color c, float k) {
+    const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    auto m = [&](std::uint8_t v) {
+        return static_cast<std::uint8_t>(std::lround((float(v) + (lum - float(v)) * k) * (1.0f - 0.45f * k)));
+    };
+    return Color{m(c.r), m(c.g), m(c.b), c.a};
+}
+// The price the coins do not reach.
+constexpr Color kAlertRed{255, 72, 60, 255};
 
 // The colour darkened to `k` of its brightness, same alpha.
 Color Shade(Color c, float k) {
@@ -255,6 +267,9 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
     drawn_ = 0;
     DropUnused();
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
+    Platform* platform = scene.platformOrNull();
+    motion_.BeginFrame(scene.unscaledDeltaTime(), platform ? platform->audio : nullptr, cs);
+    placed_.clear();
     // One layout pass for the whole canvas.
     for (const LaidElement& le : LayoutAll(scene)) {
         GameObject* o = le.object;
@@ -281,6 +296,18 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
             r = Vec4(at.x + (r.x - centre.x) * k, at.y + (r.y - centre.y) * k, r.z * k, r.w * k);
         }
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
+        // Canvas elements move with their look's effects (a pop, a shake) and their panels'.
+        bool dim = false;
+        if (!anchor) {
+            Placed parent;
+            if (const GameObject* p = o->parent())
+                if (auto it = placed_.find(p); it != placed_.end()) parent = it->second;
+            dim = parent.dim;
+            const UiMotion::Place place = motion_.PlaceOf(*o, *e, r, parent.place, dim);
+            placed_[o] = Placed{place, dim};
+            r = place.Apply(r);
+            worldScale = place.a;
+        }
         ImVec2 a(origin.x + r.x, origin.y + r.y), b(a.x + r.z, a.y + r.w);
         if (e->hasImage && e->image.texture) {
             // The picture, untinted; the element's colour was only its stand-in.
@@ -293,21 +320,75 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
                                       std::min(std::min(f.z, f.w) * 0.15f, 12.0f * cs));
             else
                 list->AddImage(tex, fa, fb);
-        } else if (e->hasImage && e->image.color.a > 0) DrawImage(list, *e, a, b, cs);
+        } else if (e->hasImage && e->image.color.a > 0) {
+            DrawImage(list, *e, dim ? Greyed(e->image.color, e->look.greyed ? 0.85f : 0.6f) : e->image.color, a, b, cs);
+        }
         if (e->hasText && !e->text.text.empty() && e->text.color.a > 0) {
-            // Scale tweens on the element or its panels scale its text too.
+            // Scale tweens on the element or its panels scale its text too (and so do its pops).
             float k = worldScale;
             for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent())
                 k *= std::abs(p->localScale().y);
-            DrawText(list, *o, e->text, a, b, e->text.fontSize * cs * k, k >= 0.999f);
+            std::string counting;
+            const bool counts = motion_.CountingText(*o, e->text.text, counting);
+            if (counts || dim || e->look.alert) {
+                UIText t = e->text;
+                if (counts) t.text = counting;
+                if (e->look.alert)
+                    t.color = Color{kAlertRed.r, kAlertRed.g, kAlertRed.b, t.color.a};
+                else if (dim) // a little dimmer on a greyed card, still easy to read
+                    t.color = Shade(t.color, 0.85f);
+                DrawText(list, o, t, a, b, e->text.fontSize * cs * k, false);
+            } else {
+                DrawText(list, o, e->text, a, b, e->text.fontSize * cs * k, k >= 0.999f && k <= 1.001f);
+            }
         }
         ++drawn_;
     }
+    DrawMotion(list, origin, cs);
+    motion_.EndFrame();
 }
 
-void UiPainter::DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2 b, float cs) {
+void UiPainter::DrawMotion(ImDrawList* list, Vec2 origin, float cs) {
+    // Coins of a buy: along their curve, faster as they near the card, a little smaller at the end.
+    for (const UiMotion::Coin& c : motion_.coins()) {
+        if (c.t < 0) continue;
+        const float u = std::clamp(c.t / c.seconds, 0.0f, 1.0f), e = u * u * (3 - 2 * u);
+        const Vec2 p = (1 - e) * (1 - e) * c.from + 2 * (1 - e) * e * c.bend + e * e * c.to;
+        const float half = (15.0f - 4.0f * e) * cs;
+        DrawSprite(list, "coin", ImVec2(origin.x + p.x - half, origin.y + p.y - half),
+                   ImVec2(origin.x + p.x + half, origin.y + p.y + half), Color{255, 200, 40, 255}, cs);
+    }
+    // The win's tally: a dark band, the coin and the count.
+    for (const UiMotion::Tally& t : motion_.tallies()) {
+        const ImVec2 a(origin.x + t.band.x, origin.y + t.band.y), b(a.x + t.band.z, a.y + t.band.w);
+        list->AddRectFilled(a, b, IM_COL32(0, 0, 0, 110), std::min(t.band.w * 0.3f, 20.0f * cs));
+        UIText label;
+        label.text = t.text;
+        label.color = Color{255, 214, 60, 255};
+        label.icon = "coin";
+        label.iconAfter = true;
+        const float px = t.band.w * 0.62f * t.scale;
+        const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
+        const float hw = t.band.z * t.scale / 2, hh = t.band.w * t.scale / 2;
+        DrawText(list, nullptr, label, ImVec2(c.x - hw, c.y - hh), ImVec2(c.x + hw, c.y + hh), px, false);
+    }
+    // Confetti: flat pieces tumbling (their width follows the flutter), opaque to the end of
+    // their life, then gone in a short fade.
+    for (const UiMotion::Piece& p : motion_.confetti()) {
+        const float alpha = std::clamp((p.life - p.age) / 0.25f, 0.0f, 1.0f);
+        const ImU32 col = (p.color & 0x00FFFFFFu) | (ImU32(alpha * 255.0f) << 24);
+        const float w = p.size * (0.25f + 0.75f * std::abs(std::cos(p.age * p.flutter))), h = p.size * 0.6f;
+        const float ca = std::cos(p.angle), sa = std::sin(p.angle);
+        auto at = [&](float x, float y) {
+            return ImVec2(origin.x + p.p.x + x * ca - y * sa, origin.y + p.p.y + x * sa + y * ca);
+        };
+        list->AddQuadFilled(at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2), col);
+    }
+}
+
+void UiPainter::DrawImage(ImDrawList* list, const UIElement& e, Color color, ImVec2 a, ImVec2 b, float cs) {
     const UIImage& im = e.image;
-    const ImU32 col = ToImColor(im.color);
+    const ImU32 col = ToImColor(color);
     const float w = b.x - a.x, h = b.y - a.y;
     if (im.sprite.empty() || im.sprite == "rounded") {
         ImVec2 end = b;
@@ -320,7 +401,7 @@ void UiPainter::DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2
             // (not a whole second button under it: the fill is the software renderer's cost).
             const float edge = std::max(2.0f, std::min(6.0f * cs, h * 0.09f));
             const float top = std::max(a.y, end.y - edge - rounding);
-            list->AddRectFilled(ImVec2(a.x, top), end, ToImColor(Shade(im.color, 0.62f)), rounding,
+            list->AddRectFilled(ImVec2(a.x, top), end, ToImColor(Shade(color, 0.62f)), rounding,
                                 top > a.y ? ImDrawFlags_RoundCornersBottom : ImDrawFlags_RoundCornersAll);
             list->AddRectFilled(a, ImVec2(end.x, end.y - edge), col, rounding);
         } else {
@@ -331,11 +412,11 @@ void UiPainter::DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2
     if (im.sprite == "circle" && e.isButton) {
         const float rad = std::min(w, h) / 2, edge = std::max(2.0f, rad * 0.1f);
         const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
-        list->AddCircleFilled(c, rad, ToImColor(Shade(im.color, 0.62f)), 40);
+        list->AddCircleFilled(c, rad, ToImColor(Shade(color, 0.62f)), 40);
         list->AddCircleFilled(ImVec2(c.x, c.y - edge / 2), rad - edge / 2, col, 40);
         return;
     }
-    DrawSprite(list, im.sprite, a, b, im.color, cs);
+    DrawSprite(list, im.sprite, a, b, color, cs);
 }
 
 void UiPainter::DrawSprite(ImDrawList* list, const std::string& sprite, ImVec2 a, ImVec2 b, Color color,
@@ -403,7 +484,7 @@ void UiPainter::DrawSprite(ImDrawList* list, const std::string& sprite, ImVec2 a
     }
 }
 
-void UiPainter::DrawText(ImDrawList* list, const GameObject& o, const UIText& t, ImVec2 a, ImVec2 b, float px,
+void UiPainter::DrawText(ImDrawList* list, const GameObject* o, const UIText& t, ImVec2 a, ImVec2 b, float px,
                          bool atRest) {
     if (px < 1.0f) return;
     const float w = b.x - a.x, h = b.y - a.y;
@@ -452,10 +533,10 @@ void UiPainter::DrawText(ImDrawList* list, const GameObject& o, const UIText& t,
     }
     // A text wider or taller than its box spills over its neighbours: said once per element and text.
     const float tall = lineH * float(lines.size());
-    if (atRest && (widest > w + 1.0f || tall > h + px * 0.25f)) {
-        std::string key = o.name() + '\n' + t.text;
+    if (o && atRest && (widest > w + 1.0f || tall > h + px * 0.25f)) {
+        std::string key = o->name() + '\n' + t.text;
         if (overflowSeen_.insert(key).second)
-            LogWarning("ui: the text \"" + t.text + "\" of " + o.name() + " overflows its box (" +
+            LogWarning("ui: the text \"" + t.text + "\" of " + o->name() + " overflows its box (" +
                        std::to_string(int(widest + 0.5f)) + "x" + std::to_string(int(tall + 0.5f)) + " px in " +
                        std::to_string(int(w + 0.5f)) + "x" + std::to_string(int(h + 0.5f)) + ")");
     }

@@ -5,9 +5,10 @@
 // dark rim and a drop shadow, and an icon beside them. A text that does not fit its box is logged
 // once. It only draws: presses reach the game through fx::Input and the scene's own hit-testing.
 #include "platform/core/Math.h"
+#include "platform/render/gl/UiMotion.h"
+#include "platform/ui/Texture.h"
 
 #include <set>
-#include "platform/ui/Texture.h"
 
 #include <cstdint>
 #include <string>
@@ -59,10 +60,13 @@ class UiPainter {
     void ForgetTextures() { textures_.clear(); }
 
   private:
-    void DrawImage(ImDrawList* list, const UIElement& e, ImVec2 a, ImVec2 b, float cs);
+    void DrawImage(ImDrawList* list, const UIElement& e, Color color, ImVec2 a, ImVec2 b, float cs);
+    /// What UiMotion keeps on top of the UI: coins in flight, confetti, coin tallies.
+    void DrawMotion(ImDrawList* list, Vec2 origin, float cs);
     static void DrawSprite(ImDrawList* list, const std::string& sprite, ImVec2 a, ImVec2 b, Color color, float cs);
     /// `atRest`: no scale tween is running on it (a popping panel's texts are not judged for fit).
-    void DrawText(ImDrawList* list, const GameObject& o, const UIText& t, ImVec2 a, ImVec2 b, float px, bool atRest);
+    /// `o`: the element (none for the painter's own labels), named when its text overflows.
+    void DrawText(ImDrawList* list, const GameObject* o, const UIText& t, ImVec2 a, ImVec2 b, float px, bool atRest);
     struct GpuTexture {
         unsigned name = 0; // the GL texture
         std::weak_ptr<const Texture> source;
@@ -80,6 +84,12 @@ class UiPainter {
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     int drawn_ = 0;
     std::set<std::string> overflowSeen_; // element name and text of each overflow already logged
+    UiMotion motion_;
+    struct Placed {
+        UiMotion::Place place;
+        bool dim = false;
+    };
+    std::unordered_map<const GameObject*, Placed> placed_; // this frame's, kept to reuse its memory
 };
 
 } // namespace fx
