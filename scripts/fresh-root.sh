@@ -123,6 +123,12 @@ elif [[ -e $root ]]; then
 fi
 root=$(mkdir -p "$root" && cd "$root" && pwd)
 
+# The commit tried is the one checked out now: commits made while the root is being made do not count.
+head=$(git -C "$src" rev-parse HEAD)
+if [[ -n $(git -C "$src" status --porcelain --untracked-files=no) ]]; then
+    log "note: $src has changes that are not committed; the root gets commit $head without them"
+fi
+
 mounted=()
 cleanup() {
     local i
@@ -186,11 +192,7 @@ if [[ ${#cas[@]} -gt 0 ]]; then
     chroot "$root" /usr/sbin/update-ca-certificates >/dev/null
 fi
 
-# The checkout's last commit, cloned as a new user would have it.
-head=$(git -C "$src" rev-parse HEAD)
-if [[ -n $(git -C "$src" status --porcelain --untracked-files=no) ]]; then
-    log "note: $src has changes that are not committed; the root gets commit $head without them"
-fi
+# The checkout's last commit (as it was when this script started), cloned as a new user would have it.
 git clone -q --no-local "$src" "$root/root/fendrix"
 git -C "$root/root/fendrix" checkout -q --detach "$head"
 
