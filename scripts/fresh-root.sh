@@ -18,6 +18,10 @@
 # into the root and unmounted again at the end, whatever happened.
 # The exit code is the command's (or 1 when making the root failed).
 set -euo pipefail
+
+# The whole script is one function, read in full before it starts: bash reads a script as it runs
+# it, and this one runs for up to an hour while the checkout it belongs to may be edited.
+main() {
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 root=
@@ -225,3 +229,6 @@ else
     log "root kept: $root"
 fi
 exit $rc
+}
+
+main "$@"
