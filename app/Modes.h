@@ -64,7 +64,7 @@ bool HandOffToWindow(int argc, char** argv);
 /// The command line as given, for handing it on to `fendrix-window`.
 extern int gArgc;
 extern char** gArgv;
-int RunPhysicsBenchCommand(bool ghost, int frames);
+int RunPhysicsBenchCommand(int frames, bool behaviours, const std::string& runner);
 /// `fendrix bench render`: the render benchmark in a window (in `fendrix`, it starts
 /// `fendrix-window` like RunWindowMode).
 int RunRenderBenchCommand(const CommonOptions& o, int frames);

@@ -10,7 +10,7 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptRecorder.h"
 #include "platform/host/StateDump.h"
-#include "platform/physics/PhysicsBench.h"
+#include "bench/scene/PhysicsScene.h"
 #include "platform/services/LocalAds.h"
 #include "platform/storage/DataDir.h"
 #include "platform/ui/UIElement.h"
@@ -206,8 +206,11 @@ int RunDemo(const CommonOptions& o) {
     return 0;
 }
 
-int RunPhysicsBenchCommand(bool ghost, int frames) {
-    return fx::RunPhysicsBench(ghost, frames, std::cout);
+int RunPhysicsBenchCommand(int frames, bool behaviours, const std::string& runner) {
+    auto which = runner == "pushing" ? fx::PhysicsBenchRunners::Pushing
+                 : runner == "ghost" ? fx::PhysicsBenchRunners::Ghost
+                                     : fx::PhysicsBenchRunners::Both;
+    return fx::RunPhysicsBench(frames, behaviours, which, std::cout);
 }
 
 } // namespace app

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     app::SimOptions sim;
     app::WindowRun win;
     int benchFrames = 3600;
-    bool ghost = false;
+    bool benchBehaviours = false;
+    std::string benchRunner = "both";
 
     app.add_option("--content", common.contentDir,
                    "Folder with scene/ and templates/ (default: the built-in one)");
@@ -204,9 +205,13 @@ int main(int argc, char** argv) {
 
     auto* demoCmd = app.add_subcommand("demo", "A short headless run that prints what it played");
     auto* benchCmd = app.add_subcommand("bench", "Whole-process benchmarks");
-    auto* physCmd = benchCmd->add_subcommand("physics", "The reference physics scene");
-    physCmd->add_flag("--ghost-runner", ghost, "The runner only touches triggers");
-    physCmd->add_option("--frames", benchFrames, "Frames to run (default 3600)")
+    auto* physCmd = benchCmd->add_subcommand(
+        "physics", "The reference physics scene, with a pushing runner and with a ghost runner");
+    physCmd->add_flag("--behaviours", benchBehaviours,
+                      "A behaviour on every object and a whole scene frame per step");
+    physCmd->add_option("--runner", benchRunner, "Which case: both (default), pushing or ghost")
+        ->check(CLI::IsMember({"both", "pushing", "ghost"}));
+    physCmd->add_option("--frames", benchFrames, "Steps of 1/60 s to run (default 3600)")
         ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     int renderFrames = 300;
     auto* renderCmd = benchCmd->add_subcommand("render", "Scene drawing, instanced and per item, in a window");
@@ -229,7 +234,7 @@ int main(int argc, char** argv) {
     if (*simCmd) return app::RunSim(sim);
     if (*demoCmd) return app::RunDemo(common);
     if (*balCmd) return app::RunBalance(bal);
-    if (*physCmd) return app::RunPhysicsBenchCommand(ghost, benchFrames);
+    if (*physCmd) return app::RunPhysicsBenchCommand(benchFrames, benchBehaviours, benchRunner);
     if (*renderCmd) return app::RunRenderBenchCommand(common, renderFrames);
     if (!win.screenshotPath.empty()) return app::RunWindowMode(common, win);
     if (app::DisplayAvailable()) return app::RunWindowMode(common, win);

@@ -19,9 +19,9 @@ median() {
 echo "== micro-benchmarks"
 build/release/bench/fendrix_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 
-echo "== physics reference scene"
+echo "== physics reference scene (pushing and ghost runner, 3600 steps of 1/60 s)"
 "$bin" bench physics
-"$bin" bench physics --ghost-runner
+"$bin" bench physics --behaviours
 
 echo "== renderer: a running level drawn instanced and per item, side by side (540x960)"
 if command -v xvfb-run >/dev/null 2>&1; then

@@ -573,13 +573,13 @@ void Scene::RunPendingStarts() {
 
 void Scene::RunFixedSteps() {
     fixedAccumulator_ += deltaTime_;
-    while (fixedAccumulator_ + kTimeEps >= kFixedStep) {
-        fixedAccumulator_ -= kFixedStep;
+    while (fixedAccumulator_ + kTimeEps >= fixedStep) {
+        fixedAccumulator_ -= fixedStep;
         RunPendingStarts();
         ForEachBehaviour([](Behaviour* b) { b->FixedUpdate(); });
         if (physics_) {
             contacts_.clear();
-            physics_->Step(static_cast<float>(kFixedStep), contacts_);
+            physics_->Step(static_cast<float>(fixedStep), contacts_);
             DispatchContacts();
         }
     }

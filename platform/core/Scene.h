@@ -118,6 +118,9 @@ class Scene {
     double unscaledTime() const { return unscaledTime_; }
     float timeScale = 1.0f;
     static constexpr double kFixedStep = 0.02;
+    /// Seconds of game time each fixed step (FixedUpdate and one physics step) stands for. The game
+    /// keeps kFixedStep; the physics benchmark steps 1/60 s, as the engines it is compared with do.
+    double fixedStep = kFixedStep;
     static constexpr double kMaxFrame = 1.0 / 3.0;
     std::uint64_t frameCount() const { return frame_; }
     int targetFrameRate = -1;

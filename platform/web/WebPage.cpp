@@ -34,6 +34,7 @@ void fxjs_first_frame(double ms);
 void fxjs_show_thanks();
 void fxjs_arm_back();
 void fxjs_watch_context();
+void fxjs_watch_orientation();
 void fxjs_context_failed();
 }
 
@@ -86,6 +87,8 @@ struct Page {
     // every GL object is made again and the game goes on from where it stopped.
     bool contextLost = false;
     int contextRestores = 0;
+    // A card over the picture asks for the phone to be turned upright: the game waits under it.
+    bool covered = false;
     double last = 0;
     Stats stats;
 
@@ -317,8 +320,11 @@ void Page::Tick() {
     if (ended) return;
     FitCanvas();
     const double now = emscripten_get_now();
-    if (hidden || contextLost) {
+    if (hidden || contextLost || covered) {
         last = now;
+        // A page opened sideways still draws its first picture under the card, so that the game is
+        // there the moment the phone is turned (and the loading screen goes).
+        if (covered && !hidden && !contextLost && stats.firstFrameMs < 0) Draw();
         return;
     }
     if (!manual) {
@@ -334,7 +340,7 @@ void Page::Tick() {
 }
 
 void Page::Step(int frames) {
-    if (ended || contextLost) return;
+    if (ended || contextLost || covered) return;
     FitCanvas();
     for (int i = 0; i < frames && !ended; ++i) {
         GameFrame(1.0 / 60.0);
@@ -505,6 +511,7 @@ bool RunPage(Host& host, const PageOptions& options) {
     if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS) p->hidden = vis.hidden != 0;
     fxjs_arm_back();
     fxjs_watch_context();
+    fxjs_watch_orientation();
     fxjs_page_started();
     emscripten_set_main_loop_arg(TickPage, p, 0, EM_FALSE);
     return true;
@@ -543,6 +550,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_stats() {
         {"hidden", p.hidden},
         {"ended", p.ended},
         {"contextLost", p.contextLost},
+        {"covered", p.covered},
         {"contextRestores", p.contextRestores},
         {"sound", p.audio.hasDevice()},
         {"voices", p.audio.voiceCount()},
@@ -569,8 +577,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_back() {
     if (fx::gPage) fx::gPage->escapeQueued = true;
 }
 
+/// The texts of the last drawn frame: each element's name and its letters' size in CSS pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fx_web_ui_texts() {
+    static std::string text;
+    if (!fx::gPage) return "[]";
+    const fx::Page& p = *fx::gPage;
+    std::size_t n = 0;
+    const fx::UiPainter::DrawnText* t = p.painter.drawnTexts(n);
+    const double toCss = p.cssW / double(std::max(p.drawW, 1));
+    nlohmann::json j = nlohmann::json::array();
+    for (std::size_t i = 0; i < n; ++i)
+        j.push_back({{"name", t[i].name}, {"css", double(t[i].pixels) * toCss}});
+    text = j.dump();
+    return text.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_max_pixel_ratio(double ratio) {
     fx::SetMaxPixelRatio(ratio);
+}
+
+/// The card asking to turn the phone is shown (1) or gone (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_covered(int on) {
+    if (!fx::gPage) return;
+    fx::Page& p = *fx::gPage;
+    if (p.covered == (on != 0)) return;
+    p.covered = on != 0;
+    if (p.covered) {
+        // The finger that turned the phone is not steering: it counts as lifted.
+        if (p.finger >= 0 || p.mouseHeld) p.events.push_back({fx::Page::PointerEvent::Kind::Up, p.lastCss});
+        p.finger = -1;
+        p.mouseHeld = false;
+    }
+    p.last = 0; // the time under the card is not played
+    p.redraw = true;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_context_lost() {

@@ -64,8 +64,101 @@ mergeInto(LibraryManager.library, {
   },
 
   // Sound: browsers let a page start sound only in a gesture, so the output opens on the first
-  // release of a finger, a click or a key. The mixer runs in wasm; this node copies its frames.
+  // release of a finger, a click or a key. The mixer runs in wasm on the page's thread; an
+  // AudioWorklet plays what it mixed from a ring buffer on the audio thread, so a long frame of the
+  // page does not starve the sound: the worklet says every few milliseconds how much it holds, and
+  // the page tops it up to about 100 ms, in chunks it hands over (transferred, not copied; without
+  // SharedArrayBuffer, which needs cross-origin isolation that a plain static host does not give).
+  // Where a browser has no AudioWorklet, a ScriptProcessorNode pulls from the mixer instead.
   fxjs_audio_arm: function (rate) {
+    // The worklet's processor: a ring buffer of 2^15 stereo frames (0.74 s at 44.1 kHz), silence
+    // when it runs dry, a report of what it holds every 512 frames.
+    var fxAudioWorkletSource = "class FendrixOutput extends AudioWorkletProcessor {\n" +
+      "  constructor() {\n" +
+      "    super();\n" +
+      "    this.size = 1 << 15; this.mask = this.size - 1;\n" +
+      "    this.left = new Float32Array(this.size); this.right = new Float32Array(this.size);\n" +
+      "    this.read = 0; this.write = 0; this.received = 0; this.underruns = 0; this.dropped = 0; this.since = 0;\n" +
+      "    this.port.onmessage = (e) => this.push(e.data);\n" +
+      "  }\n" +
+      "  push(chunk) {\n" +
+      "    const n = chunk.length >> 1;\n" +
+      "    for (let i = 0; i < n; i++) {\n" +
+      "      if (((this.write + 1) & this.mask) === this.read) { this.dropped += n - i; break; }\n" +
+      "      this.left[this.write] = chunk[2 * i]; this.right[this.write] = chunk[2 * i + 1];\n" +
+      "      this.write = (this.write + 1) & this.mask;\n" +
+      "    }\n" +
+      "    this.received += n;\n" +
+      "  }\n" +
+      "  process(inputs, outputs) {\n" +
+      "    const out = outputs[0], l = out[0], r = out[1] || out[0];\n" +
+      "    let short = false;\n" +
+      "    for (let i = 0; i < l.length; i++) {\n" +
+      "      if (this.read === this.write) { l[i] = 0; r[i] = 0; short = true; continue; }\n" +
+      "      l[i] = this.left[this.read]; r[i] = this.right[this.read];\n" +
+      "      this.read = (this.read + 1) & this.mask;\n" +
+      "    }\n" +
+      "    if (short) this.underruns++;\n" +
+      "    this.since += l.length;\n" +
+      "    if (this.since >= 512) {\n" +
+      "      this.since = 0;\n" +
+      "      this.port.postMessage({ queued: (this.write - this.read) & this.mask, received: this.received, underruns: this.underruns, dropped: this.dropped });\n" +
+      "    }\n" +
+      "    return true;\n" +
+      "  }\n" +
+      "}\n" +
+      "registerProcessor('fendrix-output', FendrixOutput);\n";
+    // `frames` stereo frames of the mixer as a Float32Array of their own.
+    var mixed = function (frames) {
+      var at = _fx_web_audio_mix(frames, 2) >> 2;
+      return HEAPF32.slice(at, at + 2 * frames);
+    };
+    var opened = function (a, kind, node) {
+      a.kind = kind;
+      a.node = node;
+      node.connect(a.ctx.destination);
+      _fx_web_audio_opened(a.ctx.sampleRate);
+    };
+    var scriptProcessor = function (a) {
+      var node = a.ctx.createScriptProcessor(2048, 0, 2);
+      node.onaudioprocess = function (ev) {
+        var out = ev.outputBuffer, n = out.length, m = mixed(n);
+        var l = out.getChannelData(0), r = out.getChannelData(1);
+        for (var i = 0; i < n; i++) {
+          l[i] = m[2 * i];
+          r[i] = m[2 * i + 1];
+        }
+      };
+      opened(a, 'script-processor', node);
+    };
+    var worklet = function (a) {
+      var url = URL.createObjectURL(new Blob([fxAudioWorkletSource], { type: 'text/javascript' }));
+      return a.ctx.audioWorklet.addModule(url).then(function () {
+        URL.revokeObjectURL(url);
+        var node = new AudioWorkletNode(a.ctx, 'fendrix-output', { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+        // What the page has handed over and the worklet last said it holds and has received.
+        a.target = Math.round(a.ctx.sampleRate * 0.1);
+        a.posted = 0;
+        a.report = { queued: 0, received: 0, underruns: 0, dropped: 0 };
+        var topUp = function () {
+          if (a.ended) return;
+          var held = a.report.queued + (a.posted - a.report.received);
+          // Whole render quanta (128 frames) up to the target.
+          var need = Math.floor((a.target - held) / 128) * 128;
+          if (need <= 0) return;
+          var chunk = mixed(need);
+          a.posted += need;
+          node.port.postMessage(chunk, [chunk.buffer]);
+        };
+        node.port.onmessage = function (e) {
+          a.report = e.data;
+          topUp();
+        };
+        a.topUp = topUp;
+        opened(a, 'worklet', node);
+        topUp();
+      });
+    };
     var start = function () {
       var a = Module.fxAudio;
       if (a) {
@@ -80,20 +173,16 @@ mergeInto(LibraryManager.library, {
       }
       var ctx;
       try { ctx = new AC({ sampleRate: rate }); } catch (e) { ctx = new AC(); }
-      var node = ctx.createScriptProcessor(2048, 0, 2);
-      node.onaudioprocess = function (ev) {
-        var out = ev.outputBuffer, n = out.length;
-        var at = _fx_web_audio_mix(n, 2) >> 2;
-        var l = out.getChannelData(0), r = out.getChannelData(1);
-        for (var i = 0; i < n; i++) {
-          l[i] = HEAPF32[at + 2 * i];
-          r[i] = HEAPF32[at + 2 * i + 1];
-        }
-      };
-      node.connect(ctx.destination);
-      Module.fxAudio = { ctx: ctx, node: node, ended: false };
+      a = Module.fxAudio = { ctx: ctx, ended: false, kind: 'opening' };
       if (document.hidden) ctx.suspend(); else ctx.resume();
-      _fx_web_audio_opened(ctx.sampleRate);
+      if (ctx.audioWorklet && window.AudioWorkletNode) {
+        worklet(a).catch(function (e) {
+          console.warn('audio: no AudioWorklet (' + e + '), playing through a ScriptProcessorNode');
+          scriptProcessor(a);
+        });
+      } else {
+        scriptProcessor(a);
+      }
     };
     ['touchend', 'mouseup', 'keydown'].forEach(function (t) { window.addEventListener(t, start, true); });
   },
@@ -156,6 +245,15 @@ mergeInto(LibraryManager.library, {
     var c = Module.canvas;
     c.addEventListener('webglcontextlost', function (e) { e.preventDefault(); _fx_web_context_lost(); }, false);
     c.addEventListener('webglcontextrestored', function () { _fx_web_context_restored(); }, false);
+  },
+  // A touch screen held sideways: the page's card asks for it to be turned (index.html's CSS shows
+  // it for the same media query) and the game waits until it is.
+  fxjs_watch_orientation: function () {
+    if (!window.matchMedia) return;
+    var mq = window.matchMedia('(orientation: landscape) and (pointer: coarse)');
+    var apply = function () { _fx_web_set_covered(mq.matches ? 1 : 0); };
+    if (mq.addEventListener) mq.addEventListener('change', apply); else mq.addListener(apply);
+    apply();
   },
   fxjs_context_failed: function () {
     if (Module.fxAudio) Module.fxAudio.ended = true;

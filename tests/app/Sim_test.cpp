@@ -279,3 +279,26 @@ TEST(SimCommandLine, BrokenContentStopsTheStartWithTheFileNamed) {
     EXPECT_EQ(Sim("--frames 1 --content " + root.string()).code, 0);
     fs::remove_all(root);
 }
+
+namespace {
+
+TEST(SimCommandLine, PhysicsBenchPrintsBothRunnersWithTheirChecksums) {
+    // One run, both cases: each line with its milliseconds per frame and the two checksums (a short
+    // run: the ghost has entered the first gates only).
+    SimRun r = Fendrix("bench physics --frames 300");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* runner : {"\npushing ms per frame ", "\nghost   ms per frame "}) {
+        SCOPED_TRACE(runner);
+        std::size_t at = r.out.find(runner);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find("trigger entries: runner "), std::string::npos) << line;
+        EXPECT_NE(line.find(", all "), std::string::npos) << line;
+    }
+    SimRun one = Fendrix("bench physics --frames 60 --runner ghost");
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.out.find("pushing"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("ghost"), std::string::npos) << one.out;
+}
+
+} // namespace

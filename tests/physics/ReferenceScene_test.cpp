@@ -1,26 +1,44 @@
-// The benchmark's reference scene counts the same trigger entries however the world is sped up:
-// the figures below are those the scene gave before any of its speed-ups. By frame 2400 the runner
-// has passed every gate (two tests, so that ctest runs them side by side).
-#include "platform/physics/PhysicsBench.h"
+// The benchmark's reference scene gives the checksums every engine in the comparison prints: with
+// the ghost runner, 100 trigger entries of the runner and 174 in all (the bodies falling into and
+// rolling through the box triggers). A step driven as a whole scene frame, with a behaviour on every
+// object, must count the same as the physics step alone. (One test per case, so that ctest runs
+// them side by side.)
+#include "bench/scene/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void ExpectEntries(bool ghost, long gates, long runner) {
-    fx::PhysicsSceneCounts n = fx::RunPhysicsScene(ghost, 2400);
-    EXPECT_EQ(n.gateEntries, gates);
-    EXPECT_EQ(n.runnerEntries, runner);
+fx::PhysicsSceneCounts RunScene(bool ghost, bool behaviours) {
+    fx::PhysicsSceneOptions o;
+    o.ghostRunner = ghost;
+    o.behaviours = behaviours;
+    return fx::RunPhysicsScene(o);
+}
+
+void ExpectGhostChecksums(bool behaviours) {
+    fx::PhysicsSceneCounts n = RunScene(true, behaviours);
+    EXPECT_EQ(n.runnerEntries, 100);
+    EXPECT_EQ(n.allEntries, 174);
     EXPECT_EQ(n.bodies, 402);
-    EXPECT_NEAR(n.runnerZ, 176.0f, 0.01f);
+    // 3600 steps of 1/60 s: the runner's last position is at t = 3599/60.
+    EXPECT_NEAR(n.runnerZ, -5.0f + 7.0f * 3599.0f / 60.0f, 0.01f);
 }
 
-TEST(PhysicsReferenceScene, GhostRunnerTriggerEntries) {
-    ExpectEntries(true, 164, 132);
+TEST(PhysicsReferenceScene, GhostRunnerChecksums) {
+    ExpectGhostChecksums(false);
 }
 
-TEST(PhysicsReferenceScene, PushingRunnerTriggerEntries) {
-    ExpectEntries(false, 321, 100);
+TEST(PhysicsReferenceScene, GhostRunnerChecksumsThroughSceneFrames) {
+    ExpectGhostChecksums(true);
+}
+
+TEST(PhysicsReferenceScene, PushingRunnerEntersEveryTrigger) {
+    fx::PhysicsSceneCounts n = RunScene(false, false);
+    EXPECT_EQ(n.runnerEntries, 100);
+    // The pushed bodies enter triggers the ghost's world leaves them out of.
+    EXPECT_GT(n.allEntries, 174);
+    EXPECT_EQ(n.runnerOverlaps, 0); // a solid runner is not a trigger
 }
 
 } // namespace

@@ -190,6 +190,60 @@ test('a tap after the first second starts the run and the character moves forwar
   }
 });
 
+// The loudness (RMS) of what the page's sound node puts out, over 2048 frames heard at its output.
+const outputLoudness = (page) => page.evaluate(() => new Promise((resolve) => {
+  const a = window.Module.fxAudio;
+  if (!a || !a.node) { resolve(null); return; }
+  const an = a.ctx.createAnalyser();
+  an.fftSize = 2048;
+  a.node.connect(an);
+  setTimeout(() => {
+    const d = new Float32Array(an.fftSize);
+    an.getFloatTimeDomainData(d);
+    a.node.disconnect(an);
+    resolve(Math.sqrt(d.reduce((s, v) => s + v * v, 0) / d.length));
+  }, 250);
+}));
+
+for (const [what, hideWorklet, kind] of [
+  ['through an AudioWorklet fed about 100 ms ahead', false, 'worklet'],
+  ['through a ScriptProcessorNode where the browser has no AudioWorklet', true, 'script-processor'],
+]) {
+  test(`the music plays ${what}`, async () => {
+    const ctx = await browser.createBrowserContext();
+    try {
+      const page = await ctx.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      if (hideWorklet)
+        await page.evaluateOnNewDocument(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));
+      await page.setViewport(PHONE);
+      await page.goto(base + '?seed=1');
+      await page.evaluate(() => window.fendrix.ready);
+      await until(page, (s) => s.time > 1.2, 'a second of play');
+      const at = await centreOf(page, 'startButton');
+      await page.touchscreen.tap(at.x, at.y); // the gesture that lets the page play sound
+      const end = Date.now() + 10000;
+      let loud = null;
+      while (Date.now() < end && !(loud > 0.001)) loud = await outputLoudness(page);
+      assert.ok(loud > 0.001, `the output is silent (RMS ${loud})`);
+      const a = await page.evaluate(() => ({ kind: window.Module.fxAudio.kind, target: window.Module.fxAudio.target,
+        rate: window.Module.fxAudio.ctx.sampleRate, report: window.Module.fxAudio.report, posted: window.Module.fxAudio.posted }));
+      assert.equal(a.kind, kind);
+      if (kind === 'worklet') {
+        assert.equal(a.target, Math.round(a.rate * 0.1), 'the worklet is not kept 100 ms ahead');
+        // What the page handed over reached the worklet, and no more than its ring holds.
+        assert.ok(a.report.received > a.rate * 0.2, `the worklet received ${a.report.received} frames`);
+        assert.ok(a.posted >= a.report.received);
+        assert.equal(a.report.dropped, 0, 'the worklet\'s ring overflowed');
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+}
+
 // What the browser does when the tab goes to the background or the phone locks: the page reads
 // hidden and a visibilitychange event comes.
 async function setHidden(page, hidden) {
@@ -424,6 +478,108 @@ test('a WebGL context lost mid-run pauses the game, and once restored the pictur
       `the character stood still after the restore (z ${before.MyCharacterController.position[2]} to ${after.MyCharacterController.position[2]})`);
     assert.ok(differing(back, await pixels(page)) > 0.01, 'the picture did not move on with the run');
     assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// A phone of today held upright: 390×844 CSS pixels at 3 device pixels each.
+const TALL_PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The CSS size of a UI element as drawn (its rect in the game's picture, letterboxed in the canvas).
+async function cssSize(page, name, phone) {
+  const s = await state(page);
+  const e = s.ui[name];
+  assert.ok(e && e.active, `${name} is not on screen`);
+  const [cw] = (await stats(page)).canvas;
+  const k = cw / phone.width; // drawing-buffer pixels per CSS pixel
+  return { w: e.rect[2] / k, h: e.rect[3] / k };
+}
+
+test('at 390×844 every button of the start screen, the shop and the settings is at least 44×44 CSS px and every text at least 12 px', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport(TALL_PHONE);
+    await page.goto(base + '?seed=1&frames=manual');
+    await page.evaluate(() => window.fendrix.ready);
+    await step(page, 80);
+    const check = async (screen, buttons) => {
+      for (const name of buttons) {
+        const { w, h } = await cssSize(page, name, TALL_PHONE);
+        assert.ok(w >= 44 && h >= 44, `${screen}: ${name} is ${w.toFixed(1)}×${h.toFixed(1)} CSS px`);
+      }
+      const texts = await page.evaluate(() => window.fendrix.uiTexts());
+      assert.ok(texts.length >= 10, `${screen}: only ${texts.length} texts drawn`);
+      for (const t of texts) assert.ok(t.css >= 12, `${screen}: ${t.name} is drawn at ${t.css.toFixed(1)} CSS px`);
+    };
+    await check('start screen and shop', ['settingsButton', 'openClothGO', 'attackSpeedButton', 'startBombCountButton',
+      'areaEffectButton', 'upgradeEggButton', 'upgradeGunButton']);
+    const gear = await centreOfPhone(page, 'settingsButton', TALL_PHONE);
+    await page.touchscreen.tap(gear.x, gear.y);
+    await step(page, 40); // the panel's pop is over
+    await check('settings', ['musicOn', 'soundOn', 'vibrationOn', 'noAds', 'settingsBack']);
+    // The switched-off look of a toggle is as large (one of them, pressed).
+    const music = await centreOfPhone(page, 'musicOn', TALL_PHONE);
+    await page.touchscreen.tap(music.x, music.y);
+    await step(page, 20);
+    await check('settings, music off', ['musicOff']);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// The centre of a UI element in CSS pixels on `phone`.
+async function centreOfPhone(page, name, phone) {
+  const s = await state(page);
+  const [cw, ch] = (await stats(page)).canvas;
+  let vw = Math.min(cw, Math.floor((ch * 9) / 16));
+  let vh = Math.floor((vw * 16) / 9);
+  if (vh > ch) { vh = ch; vw = Math.floor((ch * 9) / 16); }
+  const k = cw / phone.width;
+  const [x, y, w, h] = s.ui[name].rect;
+  return { x: ((cw - vw) / 2 + x + w / 2) / k, y: ((ch - vh) / 2 + y + h / 2) / k };
+}
+
+test('a phone turned sideways gets a card asking to turn it upright, and the game waits under it', async () => {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport(TALL_PHONE);
+    await page.goto(base + '?seed=1');
+    await page.evaluate(() => window.fendrix.ready);
+    await until(page, (s) => s.frame > 20, 'frames');
+    const turnCard = () => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    assert.equal(await turnCard(), false, 'the card shows on a phone held upright');
+    await page.setViewport({ ...TALL_PHONE, width: 844, height: 390 });
+    await until(page, () => true, 'a frame'); // let the resize reach the page
+    assert.equal(await turnCard(), true, 'no card on a phone held sideways');
+    assert.equal((await stats(page)).covered, true);
+    const under = (await state(page)).frame;
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal((await state(page)).frame, under, 'the game ran under the card');
+    await page.setViewport(TALL_PHONE);
+    await until(page, (s) => s.frame > under + 5, 'frames once the phone is upright again');
+    assert.equal(await turnCard(), false);
+    // Opened sideways: the first picture is drawn under the card (the loading screen goes), and
+    // the game waits there until the phone is turned.
+    await page.setViewport({ ...TALL_PHONE, width: 844, height: 390 });
+    await page.reload();
+    await page.evaluate(() => window.fendrix.ready);
+    assert.equal(await turnCard(), true);
+    assert.equal(await page.evaluate(() => document.getElementById('loading').hidden), true, 'the loading screen stayed');
+    const first = (await state(page)).frame;
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal((await state(page)).frame, first, 'the game ran under the card');
+    await page.setViewport(TALL_PHONE);
+    await until(page, (s) => s.frame > first + 5, 'frames once the phone opened sideways is upright');
+    // A desktop window wider than tall (a mouse, no touch) plays on, letterboxed, with no card.
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 1, isMobile: false, hasTouch: false });
+    await page.reload();
+    await page.evaluate(() => window.fendrix.ready);
+    const f0 = (await state(page)).frame;
+    await until(page, (s) => s.frame > f0 + 5, 'frames in a wide desktop window');
+    assert.equal(await turnCard(), false, 'a card on a desktop window');
   } finally {
     await ctx.close();
   }

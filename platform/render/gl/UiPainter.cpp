@@ -265,6 +265,7 @@ void UiPainter::ReleaseTextures() {
 
 void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* viewProj) {
     drawn_ = 0;
+    textCount_ = 0;
     DropUnused();
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
     Platform* platform = scene.platformOrNull();
@@ -328,6 +329,7 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
             float k = worldScale;
             for (const GameObject* p = o; p && p->Get<UIElement>(); p = p->parent())
                 k *= std::abs(p->localScale().y);
+            const float px = e->text.fontSize * cs * k;
             std::string counting;
             const bool counts = motion_.CountingText(*o, e->text.text, counting);
             if (counts || dim || e->look.alert) {
@@ -337,10 +339,13 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
                     t.color = Color{kAlertRed.r, kAlertRed.g, kAlertRed.b, t.color.a};
                 else if (dim) // a little dimmer on a greyed card, still easy to read
                     t.color = Shade(t.color, 0.85f);
-                DrawText(list, o, t, a, b, e->text.fontSize * cs * k, false);
+                DrawText(list, o, t, a, b, px, false);
             } else {
-                DrawText(list, o, e->text, a, b, e->text.fontSize * cs * k, k >= 0.999f && k <= 1.001f);
+                DrawText(list, o, e->text, a, b, px, k >= 0.999f && k <= 1.001f);
             }
+            if (textCount_ == texts_.size()) texts_.emplace_back();
+            texts_[textCount_].name.assign(o->name());
+            texts_[textCount_++].pixels = px;
         }
         ++drawn_;
     }

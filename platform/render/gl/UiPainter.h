@@ -44,6 +44,17 @@ class UiPainter {
     void Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* viewProj = nullptr);
     /// Elements drawn in the last Draw.
     int drawnCount() const { return drawn_; }
+    /// A text drawn in the last Draw: its element's name and its letters' size in window pixels
+    /// (for checking that texts stay readable on a small screen).
+    struct DrawnText {
+        std::string name;
+        float pixels = 0;
+    };
+    /// The texts of the last Draw, in drawing order; valid until the next Draw.
+    const DrawnText* drawnTexts(std::size_t& count) const {
+        count = textCount_;
+        return texts_.data();
+    }
     /// The font closest above `pixels` in size (for the window's own panels too).
     ImFont* FontFor(float pixels) const;
     /// The rim font of one of FontFor's fonts: the same letters grown by their dark rim (none with
@@ -83,6 +94,9 @@ class UiPainter {
     std::vector<ImFont*> rims_;  // fonts_'s rim fonts, or none
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     int drawn_ = 0;
+    // Kept from frame to frame so that their names' storage is reused, not allocated anew.
+    std::vector<DrawnText> texts_;
+    std::size_t textCount_ = 0;
     std::set<std::string> overflowSeen_; // element name and text of each overflow already logged
     UiMotion motion_;
     struct Placed {

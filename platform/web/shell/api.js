@@ -6,6 +6,7 @@
 //   fendrix.step(n)        runs n frames now and draws the last
 //   fendrix.saved()        a promise that resolves once every write is in IndexedDB
 //   fendrix.setMaxPixelRatio(r)  the cap on the canvas's pixel ratio (2 unless the page says)
+//   fendrix.uiTexts()      the last frame's texts: [{name, css}], their letters' size in CSS pixels
 // The page (index.html) makes window.fendrix with its `ready` before the game's script arrives, so
 // that a caller may wait on it from the start; the rest is added here.
 (function () {
@@ -20,6 +21,7 @@
     step: function (n) { _fx_web_step(n | 0); },
     resetStats: function () { _fx_web_reset_stats(); },
     setMaxPixelRatio: function (r) { _fx_web_set_max_pixel_ratio(Number(r)); },
+    uiTexts: function () { return JSON.parse(UTF8ToString(_fx_web_ui_texts())); },
     saved: function () {
       return new Promise(function (resolve) {
         var s = Module.fxSave;
