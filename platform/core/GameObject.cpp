@@ -162,6 +162,7 @@ void GameObject::LookAt(Vec3 worldPoint, Vec3 up) { setRotation(LookRotation(wor
 void GameObject::AttachComponent(ComponentKind k, std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_[int(k)] = std::move(c);
+    if (inScene_ && scene_ && k == ComponentKind::Animator) scene_->NoteAnimated(*this);
     if (inScene_ && scene_ && scene_->physics() && (k == ComponentKind::Rigidbody || k == ComponentKind::Collider))
         scene_->physics()->OnObjectChanged(*this);
 }

@@ -52,6 +52,7 @@ Scene::~Scene() {
         for (auto& o : objects_) physics_->OnObjectDestroyed(*o);
     physics_.reset();
     objects_.clear();
+    animated_.clear();
     templateRoots_.clear();
     templates_.clear();
     if (gCurrent == this) gCurrent = nullptr;
@@ -118,6 +119,7 @@ void Scene::EnterScene(GameObject* root) {
         o->inScene_ = true;
         byTag_[o->tag_].push_back(o);
         for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+        NoteAnimated(*o);
     }
     root->RecomputeActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
     for (GameObject* o : order)
@@ -282,6 +284,7 @@ void Scene::RegisterSubtree(GameObject* root) {
         o->inScene_ = true;
         byTag_[o->tag_].push_back(o);
         for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
+        NoteAnimated(*o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
     walkScratch_ = std::move(stack);
@@ -853,11 +856,24 @@ void Scene::AdvanceTweens() {
     completions.clear();
 }
 
+void Scene::NoteAnimated(GameObject& o) {
+    if (!o.inScene_ || !o.Get<Animator>()) return;
+    if (!animated_.empty() && (animated_.back() == &o || animated_.back()->id() > o.id())) animatedUnsorted_ = true;
+    animated_.push_back(&o);
+}
+
 void Scene::AdvanceAnimators() {
     const float dt = deltaTime();
-    const std::size_t n = objects_.size();
+    if (animatedUnsorted_) {
+        animatedUnsorted_ = false;
+        std::sort(animated_.begin(), animated_.end(),
+                  [](const GameObject* x, const GameObject* y) { return x->id() < y->id(); });
+        animated_.erase(std::unique(animated_.begin(), animated_.end()), animated_.end());
+    }
+    // Objects that get an animator during the walk (a clip event's Instantiate) start next frame.
+    const std::size_t n = animated_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = objects_[i].get();
+        GameObject* o = animated_[i];
         auto* a = o->Get<Animator>();
         if (!a || !o->activeInHierarchy_ || o->destroyed_) continue;
         Obj keep = o->handle();
@@ -990,6 +1006,7 @@ void Scene::DestroyNow(GameObject* root) {
     // object destroyed before this call, so its destroyed ones are exactly this subtree.
     for (auto& t : tweens_)
         if (GameObject* o = t.desc.target.get(); o && o->destroyed_) t.dead = true;
+    std::erase_if(animated_, [](const GameObject* o) { return o->destroyed_; });
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::shared_ptr<GameObject>& p) { return p->destroyed_; }),
                    objects_.end());

@@ -105,6 +105,9 @@ class Scene {
     GameObject* FindTemplate(const std::string& name) const;
     /// Called by GameObject when a template loses its parent (it may then be found by name).
     void NoteTemplateRoot(GameObject* o);
+    /// Called by the scene's registration and by GameObject when an object in the scene may carry an
+    /// Animator: AdvanceAnimators walks those objects alone.
+    void NoteAnimated(GameObject& o);
     std::size_t objectCount() const { return objects_.size(); }
     /// Behaviours of type T on active objects, in creation order.
     template <class T> std::vector<T*> FindObjectsOfType() const;
@@ -268,6 +271,11 @@ class Scene {
     std::vector<TweenEntry> tweens_;
     std::vector<Delayed> delayed_;
     std::vector<ContactEvent> contacts_;
+    // The objects in the scene that carry an Animator (what AdvanceAnimators walks, so that an
+    // object without one costs nothing there): kept in creation order, sorted again when an
+    // object joins (it may be listed twice until then); an object leaves it when it is freed.
+    std::vector<GameObject*> animated_;
+    bool animatedUnsorted_ = false;
     // Scratch lists of the frame loop, kept so that a steady frame allocates nothing.
     std::vector<Behaviour*> contactReceivers_;
     std::vector<std::function<void()>> tweenCompletions_;
