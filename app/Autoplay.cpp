@@ -3,6 +3,7 @@
 #include "game/character/MyCharacterController.h"
 #include "game/combat/CannonBall.h"
 #include "game/flow/GameSetup.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/physics/Collider.h"
@@ -195,7 +196,9 @@ void Autoplay::BeforeFrame(std::uint64_t frame) {
         }
         if (gs_->inputBlock || frame < 60) return;
         // Coins go on more eggs at the start while they last: the castles want eggs.
-        const int eggPrice = ch_->startBombCount * 2000 - 4000;
+        // The shop's price, saturated as the shop saturates it: a stored count near the top of int
+        // must not wrap round.
+        const int eggPrice = fx::SatInt(std::int64_t{ch_->startBombCount} * 2000 - 4000);
         if (ch_->startBombCount <= kMostStartEggs && gs_->myCoin > eggPrice &&
             PressElement("startBombCountButton", frame))
             return;

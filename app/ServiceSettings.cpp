@@ -1,5 +1,6 @@
 #include "app/ServiceSettings.h"
 
+#include "platform/core/InputLimits.h"
 #include "platform/host/Host.h"
 #include "platform/net/UrlScheme.h"
 
@@ -7,8 +8,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace app {
 
@@ -35,17 +34,15 @@ bool CheckRanges(const ServiceArgs& a, const std::string& who, std::string& erro
     return true;
 }
 
-// Fills what the settings file gives; values it lacks stay "not given".
-bool ReadSettingsFile(const std::filesystem::path& file, ServiceArgs& out, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot read the file";
+} // namespace
+
+bool ParseSettings(const std::string& text, const std::string& who, ServiceArgs& out, std::string& error) {
+    // Three flat settings: a text past these limits is no settings file (and is not parsed).
+    if (std::string why; !fx::JsonWithinLimits(text, {kMaxSettingsBytes, 1}, why)) {
+        error = who + ": not a settings file (" + why + ")";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    const std::string who = file.string();
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = who + ": not a JSON object";
         return false;
@@ -70,6 +67,19 @@ bool ReadSettingsFile(const std::filesystem::path& file, ServiceArgs& out, std::
         }
     }
     return CheckRanges(out, who, error);
+}
+
+namespace {
+
+// Fills what the settings file gives; values it lacks stay "not given".
+bool ReadSettingsFile(const std::filesystem::path& file, ServiceArgs& out, std::string& error) {
+    // Only a regular file: a pipe would hang the start, a device fill the memory.
+    std::string text, why;
+    if (!fx::ReadRegularFile(file.string(), kMaxSettingsBytes, text, why)) {
+        error = file.string() + ": cannot read the file (" + why + ")";
+        return false;
+    }
+    return ParseSettings(text, file.string(), out, error);
 }
 
 } // namespace

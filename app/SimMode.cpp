@@ -112,6 +112,7 @@ int RunSim(const SimOptions& o) {
     ho.dataDir = o.dataDir;
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
+    ho.required = game::RequiredObjects();
     if (!ParseScreen(o.screen, ho.screen)) return Fail("--screen must be WxH in pixels, e.g. 540x960");
     std::string settingsError;
     if (!ApplyServiceSettings(o.services, o.dataDir, ho, settingsError)) return Fail(settingsError);
@@ -183,6 +184,7 @@ int RunDemo(const CommonOptions& o) {
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
+    ho.required = game::RequiredObjects();
     fx::Host host;
     std::string err;
     if (!ApplyServiceSettings(o.services, "", ho, err)) return Fail(err);

@@ -56,6 +56,7 @@ void Boot() {
     const std::string seed = QueryParam("seed", present);
     if (present && !ParseSeed(seed, ho.seed)) fx::LogWarning("page: ?seed= takes a decimal number; using the clock");
     ho.registerGame = game::RegisterGame;
+    ho.required = game::RequiredObjects();
     ho.prefsWritten = [] { fx::FlushSaveFolder(); };
     gHost = std::make_unique<fx::Host>();
     std::string err;

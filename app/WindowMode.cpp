@@ -41,6 +41,7 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     // host writes it to the log, so that the run can be replayed with --seed).
     ho.seed = o.seedGiven ? o.seed : ClockSeed();
     ho.registerGame = game::RegisterGame;
+    ho.required = game::RequiredObjects();
     // A recording keeps a copy of the store as it was at the start: its replay starts from there.
     std::string prefsCopy;
     if (!w.recordPath.empty() && std::filesystem::exists(ho.prefsPath)) {
@@ -91,6 +92,7 @@ int RunRenderBenchCommand(const CommonOptions& o, int frames) {
     ho.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     ho.seed = o.seed;
     ho.registerGame = game::RegisterGame;
+    ho.required = game::RequiredObjects();
     fx::Host host;
     std::string err;
     if (!host.Start(ho, err)) {

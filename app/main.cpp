@@ -1,16 +1,24 @@
 // fendrix: the game in a window, the headless simulator, the screenshot mode, the benchmarks.
 #include "app/Modes.h"
 
+#include "platform/core/InputLimits.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <string>
 #include <thread>
+
+namespace {
+CLI::Validator FiniteNumber();
+}
 
 namespace app {
 int gArgc = 0;
@@ -21,8 +29,11 @@ void AddServiceOptions(CLI::App& cmd, ServiceArgs& s) {
     cmd.add_option("--remote-config", s.remoteConfig,
                    "Remote config: a local JSON file, or an http or https URL (default: the built-in file; "
                    "settings.json in the data folder may set it)");
-    cmd.add_option("--ad-fill", s.adFill, "Share of the simulated ad network's loads that fill, 0..1 (default 1)");
-    cmd.add_option("--ad-latency", s.adLatency, "Seconds from an ad load to its answer (default 0)");
+    // Checked as text: CLI11 would read "nan" as a number, which then passes for "not given".
+    cmd.add_option("--ad-fill", s.adFill, "Share of the simulated ad network's loads that fill, 0..1 (default 1)")
+        ->check(FiniteNumber());
+    cmd.add_option("--ad-latency", s.adLatency, "Seconds from an ad load to its answer (default 0)")
+        ->check(FiniteNumber());
 }
 } // namespace
 } // namespace app
@@ -59,7 +70,20 @@ CLI::Validator WholeNumber(std::int64_t min, std::uint64_t max) {
         range);
 }
 
-/// A number (with or without a fraction) within [min, max].
+/// A finite number (with or without a fraction): never "nan" or "inf". Its range is the option's
+/// own check.
+CLI::Validator FiniteNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+            const bool ok = !text.empty() && end == text.c_str() + text.size() && std::isfinite(v);
+            return ok ? std::string() : "must be a number, not \"" + text + "\"";
+        },
+        "NUMBER");
+}
+
+/// A number (with or without a fraction) within [min, max]; never "nan" or "inf".
 [[maybe_unused]] CLI::Validator RealNumber(double min, double max) {
     const std::string range =
         "a number from " + CLI::detail::to_string(min) + " to " + CLI::detail::to_string(max);
@@ -73,14 +97,27 @@ CLI::Validator WholeNumber(std::int64_t min, std::uint64_t max) {
         range);
 }
 
-/// A file that exists and can be opened.
-CLI::Validator ReadableFile() {
+/// A regular file that exists: not a folder, a pipe or a device (which would hang the start or
+/// fill the memory).
+CLI::Validator RegularFile() {
     return CLI::Validator(
         [](std::string& path) -> std::string {
-            return CLI::ExistingFile(path).empty() ? std::string()
-                                                   : "cannot read \"" + path + "\": no such file";
+            std::string why;
+            return fx::IsRegularFile(path, why) ? std::string() : "cannot read \"" + path + "\": " + why;
         },
         "FILE");
+}
+
+/// A folder that exists.
+CLI::Validator ExistingFolder() {
+    return CLI::Validator(
+        [](std::string& path) -> std::string {
+            std::error_code ec;
+            if (std::filesystem::is_directory(path, ec)) return std::string();
+            return "cannot use \"" + path + "\": " +
+                   (std::filesystem::exists(path, ec) ? "not a folder" : "no such folder");
+        },
+        "DIR");
 }
 
 /// Help goes to standard output with exit code 0; any other parse error is a usage error: one line
@@ -120,6 +157,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Fendrix: a casual 3D runner. With no command it opens the game window (or, with no "
                  "display, plays a short headless demo)."};
     app.set_help_all_flag("--help-all", "Every command's options");
+    // An option given twice takes its last value, for every option of every command alike (the
+    // subcommands below copy this default).
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     app::CommonOptions common;
     app::SimOptions sim;
@@ -129,7 +169,8 @@ int main(int argc, char** argv) {
     std::string benchRunner = "both";
 
     app.add_option("--content", common.contentDir,
-                   "Folder with scene/ and templates/ (default: the built-in one)");
+                   "Folder with scene/ and templates/ (default: the built-in one)")
+        ->check(ExistingFolder());
     app.add_option("--data-dir", common.dataDir, "Persistent-data folder (default: $XDG_DATA_HOME/fendrix)");
     app.add_option("--prefs", common.prefsPath,
                    "Prefs store, an SQLite file (default: prefs.sqlite in the data folder)");
@@ -142,7 +183,7 @@ int main(int argc, char** argv) {
     app.add_option("--frames", win.frames, "Frames to run with --screenshot")
         ->check(WholeNumber(0, std::numeric_limits<int>::max()));
     app.add_option("--script", win.scriptPath, "Input script (JSON lines) for --screenshot")
-        ->check(ReadableFile());
+        ->check(RegularFile());
     app.add_option("--shot-every", win.shotEvery, "With --screenshot: also write every Nth frame as PATH-NNNNN.png")
         ->check(WholeNumber(0, std::numeric_limits<int>::max()));
     app.add_flag("--autoplay", win.autoplay, "Let the bot play in the window");
@@ -152,7 +193,7 @@ int main(int argc, char** argv) {
     app.add_option("--dump", win.dumpPath, "Write the state dump to FILE when the window closes");
     app.add_option("--virtual-gamepad", win.virtualPadPath,
                    "Testing aid: a virtual gamepad that plays the button and axis steps of FILE (JSON lines)")
-        ->check(ReadableFile());
+        ->check(RegularFile());
     app.add_flag("--shot-masks", win.shotMasks,
                  "With --screenshot: beside each picture, PATH.mask.ppm: the runner, the world, other things and "
                  "the holes by class (for the window tests)");
@@ -165,12 +206,13 @@ int main(int argc, char** argv) {
                        "Prefs store, an SQLite file (default: a fresh in-memory store)");
     simCmd->add_option("--data-dir", sim.dataDir,
                        "Persistent-data folder (default: none, nothing is written)");
-    simCmd->add_option("--content", sim.contentDir, "Folder with scene/ and templates/");
+    simCmd->add_option("--content", sim.contentDir, "Folder with scene/ and templates/")->check(ExistingFolder());
     simCmd->add_option("--seed", sim.seed, "Seed of the random source (default 1)")
         ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()));
     simCmd->add_option("--frames", sim.frames, "Frames to run (default 600)")
         ->check(WholeNumber(0, std::numeric_limits<int>::max()));
     simCmd->add_option("--screen", sim.screen, "Screen size in pixels, WxH (default 540x960)");
+    // Script::Load refuses what is not a regular file, in the words of its other messages.
     simCmd->add_option("--script", sim.scriptPath, "Input script, JSON lines");
     simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play");
     simCmd->add_option("--record", sim.recordPath,
@@ -201,7 +243,7 @@ int main(int argc, char** argv) {
     balCmd->add_option("--content", bal.contentDir, "Content folder for the simulators (default: their own)");
     balCmd->add_option("--prefs", bal.prefsPath,
                        "Start every seed from a copy of this prefs store, e.g. one saved at level 4 (default: an empty store)")
-        ->check(ReadableFile());
+        ->check(RegularFile());
 
     auto* demoCmd = app.add_subcommand("demo", "A short headless run that prints what it played");
     auto* benchCmd = app.add_subcommand("bench", "Whole-process benchmarks");

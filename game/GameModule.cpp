@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "platform/core/ContentLoader.h"
 #include "platform/core/Registry.h"
 
 namespace game {
@@ -23,6 +24,15 @@ void RegisterGame() {
     RegisterObstacles();
     RegisterServices();
     RegisterScenes();
+}
+
+std::vector<fx::SceneRequirement> RequiredObjects() {
+    // The objects the game finds by name, and the one object of each follower and service.
+    std::vector<fx::SceneRequirement> r{{1, "GameSetup", "GameSetup"}, {1, "Character", "MyCharacterController"}};
+    for (const char* b : {"CameraFollow", "LightFollow", "StartTrigger", "AdMobScript", "CrossMarketingController",
+                          "CrossMarketingUIController", "IARManager", "Notifications"})
+        r.push_back({1, "", b});
+    return r;
 }
 
 } // namespace game

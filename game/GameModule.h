@@ -1,11 +1,16 @@
 #pragma once
 // Registers every behaviour, bound method and tag of the game with the content loader.
+#include "platform/core/ContentLoader.h"
+
 #include <set>
 #include <string>
+#include <vector>
 
 namespace game {
 
 void RegisterGame();
+/// What the game scene (scene 1) must hold for the game to run, for the host's check at the start.
+std::vector<fx::SceneRequirement> RequiredObjects();
 
 // One per subsystem, each in its own folder.
 void RegisterFlow();

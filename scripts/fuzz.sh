@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang-14, libFuzzer, ASan+UBSan) and fuzzes one target for SECONDS:
-#   bash scripts/fuzz.sh TARGET SECONDS     TARGET: script, content, promotion, png, prefs
+#   bash scripts/fuzz.sh TARGET SECONDS     TARGET: script, content, promotion, png, prefs,
+#                                           remote_config, settings
 #   bash scripts/fuzz.sh all SECONDS        each target in turn (what CI runs, 30 s each)
 # It starts from the seed corpus in fuzz/corpus/TARGET (inputs it finds go to
 # build/fuzz/corpus/TARGET, never into the tree) and exits non-zero when an input crashes,
@@ -9,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-targets=(script content promotion png prefs)
+targets=(script content promotion png prefs remote_config settings)
 if [[ $# -ne 2 || ! "$2" =~ ^[0-9]+$ ]]; then
     echo "usage: bash scripts/fuzz.sh TARGET|all SECONDS   (TARGET: ${targets[*]})" >&2
     exit 2
@@ -26,7 +27,9 @@ else
 fi
 
 bash scripts/setup.sh --fuzz
-cmake --preset fuzz >/dev/null
+# libpng from Debian's source, built with the fuzzer's instrumentation, for fuzz_png (once).
+bash scripts/fuzz-deps.sh
+cmake --preset fuzz -DFENDRIX_FUZZ_PNG_DIR="$PWD/build/fuzz-deps/out" >/dev/null
 # The build's output is kept quiet unless it fails: then its end says why.
 mkdir -p build/fuzz
 if ! cmake --build --preset fuzz -j"${FUZZ_JOBS:-$(nproc)}" >build/fuzz/build.log 2>&1; then

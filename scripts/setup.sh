@@ -5,7 +5,8 @@
 #               building its libraries from Debian's source packages; fonttools to cut the UI
 #               font down to its letters)
 #   --browser   also the browser its tests drive (chromium)
-#   --fuzz      also the fuzzing compiler (clang-14 with libFuzzer), which only scripts/fuzz.sh needs
+#   --fuzz      also the fuzzing compiler (clang-14 with libFuzzer) and dpkg-dev (libpng's source
+#               package, built instrumented for the PNG target), which only scripts/fuzz.sh needs
 set -euo pipefail
 
 packages=(
@@ -25,7 +26,7 @@ for arg in "$@"; do
         command -v npm >/dev/null 2>&1 || packages+=(npm)
         ;;
     --browser) packages+=(chromium) ;;
-    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev dpkg-dev) ;; # dpkg-dev: apt-get source, for libpng
     *)
         echo "setup.sh: unknown option $arg (known: --web, --browser, --fuzz)" >&2
         exit 2

@@ -1,5 +1,7 @@
 #include "game/services/CrossMarketingAds.h"
 
+#include "platform/core/InputLimits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -45,6 +47,7 @@ bool Blank(const std::string& s) {
 bool ParseCrossMarketingAds(const std::string& text, std::optional<CrossMarketingAds>& out) {
     out.reset();
     if (Blank(text)) return true;
+    if (std::string why; !fx::JsonWithinLimits(text, {kMaxListBytes, kMaxListDepth}, why)) return false;
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) return false;
     if (j.is_null()) return true;
@@ -54,6 +57,7 @@ bool ParseCrossMarketingAds(const std::string& text, std::optional<CrossMarketin
     auto list = j.find("Ads");
     if (list != j.end() && list->is_array()) {
         for (const json& e : *list) {
+            if (ads.Ads.size() == kMaxListEntries) break;
             if (!e.is_object()) continue; // a broken entry is no game
             CrossMarketingAd ad;
             ReadBool(e, "Show", ad.Show);
@@ -71,6 +75,7 @@ bool ParseCrossMarketingAds(const std::string& text, std::optional<CrossMarketin
 }
 
 bool ParseJsonObject(const std::string& text, JsonObject& out) {
+    if (std::string why; !fx::JsonWithinLimits(text, {kMaxMetadataBytes, kMaxListDepth}, why)) return false;
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return false;
     auto it = j.find("updated");

@@ -25,6 +25,11 @@ bool Blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+// An entry LoadImage would make a button for, given good answers.
+bool Showable(const CrossMarketingAd& ad) {
+    return ad.Show && !Blank(ad.PicAndroid) && !Blank(ad.Android) && fx::IsPlainFileName(ad.Name);
+}
+
 // One web answer, filled by the callback. Shared with the callback, which may come after the
 // sequence has ended.
 struct Reply {
@@ -54,10 +59,14 @@ std::shared_ptr<Decoded> Decode(fx::PictureWorker& worker, std::vector<uint8_t> 
 // A cached file: read and decoded.
 std::shared_ptr<Decoded> Decode(fx::PictureWorker& worker, const std::string& path, fx::PictureLimit limit) {
     auto d = std::make_shared<Decoded>();
-    worker.DecodeFile(path, limit, [d](fx::PictureWorker::Result r) {
-        d->result = std::move(r);
-        d->done = true;
-    });
+    // A file larger than the game ever caches was not written by it.
+    worker.DecodeFile(
+        path, limit,
+        [d](fx::PictureWorker::Result r) {
+            d->result = std::move(r);
+            d->done = true;
+        },
+        CrossMarketingUIController::kMaxCachedPictureBytes);
     return d;
 }
 
@@ -106,8 +115,18 @@ void CrossMarketingUIController::onAdsFetchedCallback(const std::optional<CrossM
         return;
     }
     // The entries load side by side; buttons appear as their pictures arrive.
-    for (const CrossMarketingAd& ad : ads->Ads)
+    int started = 0, left = 0;
+    for (const CrossMarketingAd& ad : ads->Ads) {
+        if (Showable(ad) && started == kMaxGames) {
+            ++left;
+            continue;
+        }
+        if (Showable(ad)) ++started;
         StartCoroutine(DLImage(LoadImage(ad)));
+    }
+    if (left > 0)
+        fx::Log("cross promotion: " + std::to_string(left) + " more games left out (the strip shows " +
+                std::to_string(kMaxGames) + ")");
 }
 
 fx::Co CrossMarketingUIController::DLImage(fx::Co sequence) {
@@ -119,7 +138,7 @@ fx::Co CrossMarketingUIController::LoadImage(CrossMarketingAd ad) {
     const std::string picUrl = ad.PicAndroid;
     const std::string storeUrl = ad.Android;
     // The name becomes a file name: anything that could leave the data folder is refused.
-    if (!ad.Show || Blank(picUrl) || Blank(storeUrl) || !fx::IsPlainFileName(ad.Name)) co_return;
+    if (!Showable(ad)) co_return;
     fx::Platform& platform = scene().platform();
     if (!platform.web) {
         WarnOnce("no web client");
@@ -188,9 +207,15 @@ fx::Co CrossMarketingUIController::LoadImage(CrossMarketingAd ad) {
         picture = std::move(fresh->result.image);
         const std::vector<uint8_t> png = std::move(fresh->result.png);
         fresh.reset();
-        if (platform.prefs) platform.prefs->SetString(stampKey, info.updated);
+        if (png.size() > kMaxCachedPictureBytes) {
+            // Shown, not kept: the stamp stays as it was and the next start downloads it again.
+            fx::Log("cross promotion " + ad.Name + ": picture of " + std::to_string(png.size()) +
+                    " bytes is not cached (at most " + std::to_string(kMaxCachedPictureBytes) + ")");
+        } else if (platform.prefs) {
+            platform.prefs->SetString(stampKey, info.updated);
+        }
         // A failed write leaves the new stamp with no file: the next start downloads again.
-        if (!cachePath.empty() && !fx::WriteFileBytes(cachePath, png)) {
+        if (png.size() <= kMaxCachedPictureBytes && !cachePath.empty() && !fx::WriteFileBytes(cachePath, png)) {
             fx::Log("cross promotion " + ad.Name + ": cannot write " + cachePath);
             co_return;
         }

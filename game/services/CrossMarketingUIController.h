@@ -5,6 +5,7 @@
 #include "game/services/CrossMarketingAds.h"
 #include "platform/core/Behaviour.h"
 
+#include <cstddef>
 #include <optional>
 
 class GameSetup;
@@ -12,6 +13,14 @@ class GameSetup;
 class CrossMarketingUIController : public fx::BehaviourT<CrossMarketingUIController> {
   public:
     FX_BEHAVIOUR(CrossMarketingUIController);
+
+    /// The strip shows a handful of games: the first kMaxGames entries that can be shown get a
+    /// button, the rest of a longer list are left out (one log line), so a list of thousands
+    /// never makes thousands of downloads, files and prefs keys.
+    static constexpr int kMaxGames = 6;
+    /// A picture is cached only when its PNG is at most this large; with kMaxGames games the
+    /// cache stays within a few megabytes. A larger one is shown but downloaded again next time.
+    static constexpr std::size_t kMaxCachedPictureBytes = 512 * 1024;
 
     fx::Obj ourOtherGames;    // shown only while there are buttons
     fx::Obj buttonTemplate;   // one button, with a CrossMarketingButtonController

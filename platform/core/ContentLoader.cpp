@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/InputLimits.h"
 #include "platform/core/JsonArena.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -133,6 +134,9 @@ struct ContentLoader::Impl {
     std::unordered_map<GameObject*, std::vector<std::size_t>> nodesOf;
     std::set<GameObject*> finalized, inProgress;
     std::string contentDir; // pictures are named relative to it
+    std::size_t copied = 0;     // objects copied into instances by this load
+    bool tooManyCopies = false; // reported once
+    std::unordered_map<GameObject*, std::size_t> sizeOf; // objects in a finalized template
 
     void Error(std::size_t doc, const std::string& path, const std::string& msg) {
         errors.push_back(ContentError{doc < files.size() ? files[doc] : "?", path, msg});
@@ -205,6 +209,9 @@ struct ContentLoader::Impl {
         if (auto at = desc.find("name"); at != desc.end() && !Convert(*at, name))
             Error(doc, parentPath + "/" + name, "\"name\" must be " + std::string(Expected(&name)));
         std::string path = parentPath + "/" + name;
+        // A second template of a name would never be found: FindTemplate gives the first.
+        if (templ && !parent && scene.FindTemplate(name))
+            Error(doc, path, "a template named \"" + name + "\" is defined already");
         GameObject* o = templ ? scene.CreateTemplate(name, parent) : scene.CreateObject(name, parent);
         if (templ && !docRoot) docRoot = o;
         nodes.push_back(Node{o, &desc, doc, docRoot, path, instance});
@@ -657,9 +664,11 @@ struct ContentLoader::Impl {
             if (!t) why = "no template \"" + ref.substr(9) + "\"";
             return t;
         }
+        // A trial of a later scene sees only its own objects, as its real load will.
+        const std::uint64_t firstId = scene.trialFirstId();
         if (ref[0] == '@') {
             for (GameObject* o : scene.AllObjects())
-                if (o->name() == ref.substr(1)) return o;
+                if (o->id() >= firstId && o->name() == ref.substr(1)) return o;
             why = "no scene object named \"" + ref.substr(1) + "\"";
             return nullptr;
         }
@@ -685,7 +694,7 @@ struct ContentLoader::Impl {
                 }
             } else {
                 for (GameObject* o : scene.AllObjects())
-                    if (!o->parent() && o->name() == first) {
+                    if (!o->parent() && o->id() >= firstId && o->name() == first) {
                         cur = o;
                         break;
                     }
@@ -903,8 +912,21 @@ struct ContentLoader::Impl {
                 Error(n.doc, n.path, "instance: the template \"" + t->name() + "\" nests itself");
                 return;
             }
-        Finalize(t);
+        if (!Finalize(t, &n)) return;    // reported by Finalize
         if (inProgress.count(t)) return; // reported by Finalize: t is still being finalised
+        // Templates that each hold two copies of the one before, twenty deep, would make a million
+        // objects: a load copies at most kMaxCopiedObjects.
+        const std::size_t size = SubtreeSize(t);
+        if (copied + size > ContentLoader::kMaxCopiedObjects) {
+            if (!tooManyCopies)
+                Error(n.doc, n.path,
+                      "instance: copying \"" + t->name() + "\" (" + std::to_string(size) +
+                          " objects) makes more than " + std::to_string(ContentLoader::kMaxCopiedObjects) +
+                          " copied objects in this load: templates instance one another too often");
+            tooManyCopies = true;
+            return;
+        }
+        copied += size;
         std::string keepName = n.obj->name();
         scene.CopyInto(t, n.obj);
         n.obj->setName(desc.contains("name") ? keepName : t->name());
@@ -924,18 +946,42 @@ struct ContentLoader::Impl {
                 Create(c, n.obj, !n.obj->inScene(), n.doc, n.docRoot, n.path);
     }
 
+    // Objects in the template's tree (walked without recursion: a tree may be deep).
+    std::size_t SubtreeSize(GameObject* root) {
+        if (auto it = sizeOf.find(root); it != sizeOf.end()) return it->second;
+        std::size_t n = 0;
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            ++n;
+            for (GameObject* c : o->children()) stack.push_back(c);
+        }
+        if (finalized.count(root)) sizeOf[root] = n; // it does not change any more
+        return n;
+    }
+
     // Expands a template's nested instances (after their own templates), then sets its fields.
-    void Finalize(GameObject* root) {
-        if (finalized.count(root)) return;
+    // False when it cannot be finalized here: it instances templates more than kMaxInstanceDepth
+    // deep (reported at `from`, the instance that asked).
+    bool Finalize(GameObject* root, const Node* from = nullptr) {
+        if (finalized.count(root)) return true;
         if (inProgress.count(root)) {
             auto it = std::find_if(nodes.begin(), nodes.end(), [root](const Node& n) { return n.obj == root; });
             Error(it == nodes.end() ? 0 : it->doc, "/" + root->name(), "template nests itself");
-            return;
+            return true;
+        }
+        if (inProgress.size() >= static_cast<std::size_t>(ContentLoader::kMaxInstanceDepth)) {
+            Error(from ? from->doc : 0, from ? from->path : "/" + root->name(),
+                  "instance: templates instance one another more than " +
+                      std::to_string(ContentLoader::kMaxInstanceDepth) + " deep (at \"" + root->name() + "\")");
+            return false;
         }
         inProgress.insert(root);
         ExpandAndSet(root);
         inProgress.erase(root);
         finalized.insert(root);
+        return true;
     }
 
     // Expands the instances among the nodes of `root` (nullptr: the scene's own), in a template
@@ -986,41 +1032,22 @@ namespace {
 // saves (a single document, a test's content).
 constexpr std::size_t kThreadBytes = 64 * 1024;
 
-// The whole file; false when it cannot be opened. Plain system calls: a stream costs more than
-// the reading for a content file (and its first use sets up the locale).
-bool ReadText(const std::string& path, std::string& out) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false; // a folder named like a content file
-    }
-    if (st.st_size > 0) out.resize(static_cast<std::size_t>(st.st_size));
-    // What the file held when it was opened (as much as there is of a file without a size).
-    const bool sized = !out.empty();
-    std::size_t got = 0;
-    for (;;) {
-        if (got == out.size()) {
-            if (sized) break;
-            out.resize(got + 4096);
-        }
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    ::close(fd);
-    return true;
+// The whole file; false with `why` when it cannot be read. Plain system calls: a stream costs more
+// than the reading for a content file (and its first use sets up the locale). Only a regular file
+// within kMaxFileBytes is read: a pipe named like a content file would hang the start, a device
+// fill the memory.
+bool ReadText(const std::string& path, std::string& out, std::string* why = nullptr) {
+    std::string reason;
+    const bool ok = ReadRegularFile(path, ContentLoader::kMaxFileBytes, out, reason);
+    if (!ok && why) *why = reason;
+    return ok;
 }
 
 bool ReadFiles(ContentLoader& loader, const std::vector<std::string>& files, std::vector<ContentError>& errors) {
-    std::string text;
+    std::string text, why;
     for (auto& f : files) {
-        if (!ReadText(f, text)) {
-            errors.push_back(ContentError{f, "", "cannot read the file"});
+        if (!ReadText(f, text, &why)) {
+            errors.push_back(ContentError{f, "", "cannot read the file: " + why});
             continue;
         }
         loader.AddDocument(std::move(text), std::filesystem::path(f).filename().string());
@@ -1037,6 +1064,8 @@ struct TemplateRefs {
 
 TemplateRefs FindTemplateRefs(const std::string& text) {
     TemplateRefs out;
+    // The walk below recurses once per level, as the parser does: a deeper text is no content.
+    if (JsonNestingDepth(text, ContentLoader::kMaxDepth) > ContentLoader::kMaxDepth) return out;
     JsonArena arena(text.size() * 4);
     ArenaScope inArena(&arena);
     const json doc = json::parse(text, nullptr, false);
@@ -1068,6 +1097,7 @@ struct ParseJob {
     std::string error; // the parser's message, for a document that is not valid JSON
     std::exception_ptr failure; // anything else (out of memory), rethrown on the calling thread
     TemplateRefs refs;          // of a checked file
+    bool refused = false;       // error is why the text was not parsed at all (past a limit)
 };
 
 void Parse(ParseJob& job) {
@@ -1078,6 +1108,13 @@ void Parse(ParseJob& job) {
             // A document's nodes take about four times its text.
             job.arena = std::make_unique<JsonArena>(job.text->size() * 4);
             ArenaScope inArena(job.arena.get());
+            // The loader walks objects and their children by recursion: a text nested deeper than
+            // content ever is (children 20000 deep) is refused before it is parsed.
+            if (JsonNestingDepth(*job.text, ContentLoader::kMaxDepth) > ContentLoader::kMaxDepth) {
+                job.error = "nested more than " + std::to_string(ContentLoader::kMaxDepth) + " deep";
+                job.refused = true;
+                return;
+            }
             try {
                 job.doc = json::parse(*job.text);
             } catch (const json::exception& e) {
@@ -1298,6 +1335,39 @@ bool ContentLoader::CheckScene(const std::string& dir, int sceneIndex) {
     return errors_.size() == before;
 }
 
+bool ContentLoader::TryScene(const std::string& dir, int sceneIndex, const std::vector<SceneRequirement>& required) {
+    const std::size_t before = errors_.size();
+    scene_.BeginTrial();
+    trial_ = true;
+    LoadScene(dir, sceneIndex);
+    trial_ = false;
+    CheckRequired(dir, sceneIndex, required);
+    scene_.EndTrial();
+    return errors_.size() == before;
+}
+
+bool ContentLoader::CheckRequired(const std::string& dir, int sceneIndex,
+                                  const std::vector<SceneRequirement>& required) {
+    // In a trial only its own objects count.
+    const std::uint64_t firstId = scene_.trialFirstId();
+    const std::size_t before = errors_.size();
+    for (const SceneRequirement& r : required) {
+        if (r.scene != sceneIndex) continue;
+        bool found = false;
+        for (GameObject* o : scene_.AllObjects())
+            if (o->id() >= firstId && (r.name.empty() || o->name() == r.name))
+                for (auto& b : o->behaviours())
+                    if (r.behaviour == b->typeName()) found = true;
+        if (found) continue;
+        const std::string what = r.name.empty() ? "an object" : "an object \"" + r.name + "\"";
+        errors_.push_back(ContentError{(std::filesystem::path(dir) / "scene" / std::to_string(sceneIndex)).string(),
+                                       "/" + r.name,
+                                       "the game needs " + what + " with a " + r.behaviour + " behaviour in this scene"});
+    }
+    for (std::size_t i = before; i < errors_.size(); ++i) LogWarning("content: " + errors_[i].text());
+    return errors_.size() == before;
+}
+
 bool ContentLoader::LoadScene(const std::string& dir, int sceneIndex) {
     contentDir_ = dir;
     std::vector<std::string> files = SceneFiles(dir, sceneIndex);
@@ -1350,10 +1420,11 @@ bool ContentLoader::Finish() {
     for (std::size_t i = 0; i < docs_.size(); ++i) {
         impl.ready(i); // a build that stopped early left some
         if (!jobs[i].error.empty())
-            errors_.push_back(ContentError{docs_[i].second, "", "not valid JSON: " + jobs[i].error});
+            errors_.push_back(ContentError{docs_[i].second, "",
+                                           (jobs[i].refused ? "refused: " : "not valid JSON: ") + jobs[i].error});
     }
     errors_.insert(errors_.end(), std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
-    scene_.EndLoading();
+    if (!trial_) scene_.EndLoading(); // a trial's objects are never awoken (Scene::EndTrial takes them)
     docs_.clear();
     // The parsed documents are not needed again; dropping them (their nodes are walked once,
     // their arenas go whole) is left to a thread where there are threads and it is worth one.

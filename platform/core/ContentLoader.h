@@ -7,6 +7,7 @@
 //   ".."              its parent              "@NAME"  the first scene object with that name
 // A template object may be {"instance": "template:NAME", ...overrides} to nest a copy of another.
 // Broken content is refused with messages naming the file and the object.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,13 @@
 namespace fx {
 
 class Scene;
+
+/// An object a scene must hold for the game to run: in scene `scene`, named `name` (empty: any
+/// name), with a behaviour of type `behaviour`. The game gives its list to the host.
+struct SceneRequirement {
+    int scene = 0;
+    std::string name, behaviour;
+};
 
 struct ContentError {
     std::string file;
@@ -38,6 +46,13 @@ class ContentLoader {
     /// Checks the files of a scene that loads later without creating anything: each must be a JSON
     /// object, and every "template:NAME" it names must be a loaded template. Errors go to errors().
     bool CheckScene(const std::string& dir, int sceneIndex);
+    /// Builds scene `sceneIndex` once as a trial (Scene::BeginTrial: nothing is awoken, nothing
+    /// stays) to find every fault its real load would meet, then checks that it holds the objects
+    /// `required` names for it. Errors go to errors(); true when none.
+    bool TryScene(const std::string& dir, int sceneIndex, const std::vector<SceneRequirement>& required = {});
+    /// Checks that the scene's objects hold what `required` names for scene `sceneIndex` (in a
+    /// trial, only the trial's objects count). Errors go to errors().
+    bool CheckRequired(const std::string& dir, int sceneIndex, const std::vector<SceneRequirement>& required);
     /// Reads the files of the scenes that CheckScene will check; where there are threads, they
     /// are parsed on one beside the load that comes next (which does not need them).
     void WillCheck(const std::string& dir, const std::vector<int>& sceneIndexes);
@@ -51,6 +66,15 @@ class ContentLoader {
     bool Finish();
     const std::vector<ContentError>& errors() const { return errors_; }
     std::string ErrorText() const;
+    /// What one load takes: files up to kMaxFileBytes, nested up to kMaxDepth (objects, arrays and
+    /// children together; the game's files nest under 20), templates that instance templates up
+    /// to kMaxInstanceDepth deep, and up to kMaxCopiedObjects objects copied into instances
+    /// (the game's content copies a few thousand). Past them the content is refused, with the
+    /// file and the object named, instead of taking the stack or all the memory.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
+    static constexpr int kMaxDepth = 128;
+    static constexpr int kMaxInstanceDepth = 32;
+    static constexpr std::size_t kMaxCopiedObjects = 50000;
     /// The start of the message for content that made the loader itself fail (a fault of the
     /// loader, not of the file: the fuzz target treats it as a crash).
     static constexpr const char* kInternalError = "the loader failed on this file: ";
@@ -65,6 +89,7 @@ class ContentLoader {
     struct Prefetch;
     std::unique_ptr<Prefetch> prefetch_; // files for CheckScene, read by WillCheck
     std::thread freeing_;                // frees the last load's parsed documents
+    bool trial_ = false;                 // Finish leaves the objects unwoken (TryScene)
 };
 
 } // namespace fx

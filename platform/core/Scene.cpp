@@ -123,7 +123,7 @@ void Scene::EnterScene(GameObject* root) {
     }
     root->RecomputeActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
     for (GameObject* o : order)
-        if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
+        if (physics_ && !trial_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
             physics_->OnObjectChanged(*o);
     walkScratch_ = std::move(stack);
     orderScratch_ = std::move(order);
@@ -149,7 +149,7 @@ void Scene::AwakeTree(GameObject* o) {
 }
 
 void Scene::OnActivated(GameObject& o) {
-    if (physics_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
+    if (physics_ && !trial_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
         physics_->OnObjectChanged(o);
     if (o.activeInHierarchy_ && o.inScene_ && !suppressAwake_ && !loading_) {
         // Awake only this object's behaviours here; RecomputeActive visits the children itself.
@@ -198,7 +198,7 @@ void Scene::OnTagChanged(GameObject& o, const std::string& oldTag) {
 }
 
 void Scene::OnTransformChanged(GameObject& o) {
-    if (physics_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
+    if (physics_ && !trial_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
         physics_->OnObjectChanged(o);
 }
 
@@ -398,6 +398,44 @@ void Scene::EndLoading() {
     for (auto& o : objects_)
         if (o->activeInHierarchy_ && !o->destroyed_)
             if (auto* a = o->Get<AudioSource>(); a && a->playOnAwake) a->Play();
+}
+
+void Scene::BeginTrial() {
+    trial_ = true;
+    loading_ = true;
+    trialFirstId_ = nextId_;
+    trialTemplates_ = templates_.size();
+    trialRoots_ = templateRoots_.size();
+    trialSky_ = sky;
+    trialMaterials_.clear();
+    for (auto& [name, m] : materials_) trialMaterials_.emplace_back(m.get(), std::make_unique<Material>(*m));
+}
+
+void Scene::EndTrial() {
+    // The trial's objects go as a destroy would take them; none was awoken, so no OnDestroy runs.
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o->id_ >= trialFirstId_ && (!o->parent_ || o->parent_->id_ < trialFirstId_)) roots.push_back(o.get());
+    for (GameObject* r : roots) DestroyNow(r);
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    pendingPlayOnAwake_.erase(std::remove_if(pendingPlayOnAwake_.begin(), pendingPlayOnAwake_.end(),
+                                             [](const Obj& h) { return !h.get(); }),
+                              pendingPlayOnAwake_.end());
+    templateRoots_.resize(trialRoots_);
+    templates_.resize(trialTemplates_);
+    // Materials keep the values they had; those the trial made go again.
+    for (auto& [m, saved] : trialMaterials_) *m = *saved;
+    for (auto it = materials_.begin(); it != materials_.end();)
+        if (std::none_of(trialMaterials_.begin(), trialMaterials_.end(),
+                         [&](const auto& t) { return t.first == it->second.get(); }))
+            it = materials_.erase(it);
+        else
+            ++it;
+    trialMaterials_.clear();
+    sky = trialSky_;
+    nextId_ = trialFirstId_;
+    loading_ = false;
+    trial_ = false;
 }
 
 GameObject* Scene::CloneIntoScene(GameObject* templ, GameObject* parent) {
@@ -986,7 +1024,7 @@ void Scene::DestroyNow(GameObject* root) {
     for (GameObject* o : order) {
         o->destroyed_ = true;
         o->activeInHierarchy_ = false;
-        if (physics_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
+        if (physics_ && !trial_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
             physics_->OnObjectDestroyed(*o);
         auto& tl = byTag_[o->tag_];
         tl.erase(std::remove(tl.begin(), tl.end(), o), tl.end());

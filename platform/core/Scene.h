@@ -87,6 +87,16 @@ class Scene {
     /// creation order once every field is set.
     void BeginLoading() { loading_ = true; }
     void EndLoading();
+    /// Content tried before it is used (the host builds each later scene once at the start, so
+    /// that broken content stops the start instead of the game): what is made between BeginTrial
+    /// and EndTrial (objects, templates, materials, the sky) is taken out again by EndTrial as if
+    /// it had never been. Nothing of it is awoken or reaches physics, and ids go on from where
+    /// they were.
+    void BeginTrial();
+    void EndTrial();
+    /// The id of the first object made in the running trial (0 when none runs): a trial's
+    /// references to scene objects look only at its own.
+    std::uint64_t trialFirstId() const { return trial_ ? trialFirstId_ : 0; }
     /// Removes the object and its children at the end of this frame, or after `delay` seconds of
     /// scaled time. OnDestroy runs on every awoken behaviour of the subtree.
     void Destroy(GameObject* o, float delay = 0.0f);
@@ -153,7 +163,8 @@ class Scene {
     Platform& platform() { return *platform_; }
     Platform* platformOrNull() const { return platform_; }
     void SetPlatform(Platform* p) { platform_ = p; }
-    PhysicsBackend* physics() const { return physics_.get(); }
+    /// The physics world; none during a trial (BeginTrial), whose objects physics must never see.
+    PhysicsBackend* physics() const { return trial_ ? nullptr : physics_.get(); }
     void SetPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
     /// Shared materials by name; created on first use, never freed before the scene.
     Material* material(const std::string& name);
@@ -305,6 +316,12 @@ class Scene {
     bool tearingDown_ = false;
     bool suppressAwake_ = false;
     bool loading_ = false;
+    // A trial (BeginTrial): where the scene's lists stood, and what it changes that stays.
+    bool trial_ = false;
+    std::uint64_t trialFirstId_ = 0;
+    std::size_t trialTemplates_ = 0, trialRoots_ = 0;
+    Material* trialSky_ = nullptr;
+    std::vector<std::pair<Material*, std::unique_ptr<Material>>> trialMaterials_; // each with its value
     int pendingScene_ = -1;
     int sceneIndex_ = -1;
 };

@@ -48,8 +48,10 @@ Host::~Host() {
         KeepUntilExit({std::move(scene_), std::move(pictures_), std::move(bootLoader_)});
         return;
     }
-    // The worker stops first: it posts into the scene, which must not be gone when it does.
+    // The worker stops first: it posts into the scene, which must not be gone when it does; so
+    // does a config answer being parsed.
     if (pictures_) pictures_->Stop();
+    if (remote_) remote_->WaitForParse();
     // Then the scene: its behaviours may still reach the services while it tears down.
     scene_.reset();
 }
@@ -117,18 +119,21 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     if (o.registerGame) o.registerGame();
     bootLoader_ = std::make_unique<ContentLoader>(s);
     ContentLoader& loader = *bootLoader_;
-    // The scenes that load later are checked now, so that broken content stops the start (their
-    // files are parsed with the boot scene's).
+    // The scenes that load later are checked now, so that broken content stops the start: first
+    // each file's shape and the templates it names (parsed beside the boot scene's load), then a
+    // trial build of the whole scene that leaves nothing behind, which finds what its real load
+    // would meet (a member of the wrong type, a missing object the game needs) and names the file,
+    // the object and the member, instead of a game that plays on doing nothing.
     std::vector<int> later;
     for (int index : ContentLoader::SceneIndexes(o.contentDir))
         if (index != o.bootScene) later.push_back(index);
     loader.WillCheck(o.contentDir, later);
-    if (!loader.LoadDirectory(o.contentDir, o.bootScene)) {
+    if (!loader.LoadDirectory(o.contentDir, o.bootScene) || !loader.CheckRequired(o.contentDir, o.bootScene, o.required)) {
         error = loader.ErrorText();
         return false;
     }
     for (int index : later)
-        if (!loader.CheckScene(o.contentDir, index)) {
+        if (!loader.CheckScene(o.contentDir, index) || !loader.TryScene(o.contentDir, index, o.required)) {
             error = loader.ErrorText();
             return false;
         }

@@ -1,12 +1,14 @@
 #pragma once
 // A running game: the scene with its physics, the prefs store, the local services and the loaded
 // content. The simulator, the window and the scenario tests all start the game through it.
+#include "platform/core/ContentLoader.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Platform.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fx {
 
@@ -20,7 +22,6 @@ class LocalRemoteConfig;
 class WebClient;
 class PictureWorker;
 class LocalSocialNetwork;
-class ContentLoader;
 
 struct HostOptions {
     std::string contentDir;           // holds templates/ and scene/<build index>/
@@ -39,6 +40,8 @@ struct HostOptions {
     std::string browser;
     /// Registers the game's behaviours, methods and tags (called once before loading).
     std::function<void()> registerGame;
+    /// The objects the game needs in its scenes: a scene without one stops the start.
+    std::vector<SceneRequirement> required;
     /// Called after every committed write to the prefs store (the page copies the file to
     /// IndexedDB then).
     std::function<void()> prefsWritten;
@@ -51,6 +54,8 @@ class Host {
     /// Builds the scene, loads the templates and the boot scene; false with `error` set when the
     /// content is broken. Later scenes load through Scene::LoadScene, from the same folder.
     bool Start(const HostOptions& options, std::string& error);
+    /// True once Start has built the scene (whether or not the content loaded).
+    bool started() const { return scene_ != nullptr; }
     Scene& scene() { return *scene_; }
     Platform& platform() { return platform_; }
     LocalAds& ads() { return *ads_; }

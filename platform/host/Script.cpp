@@ -1,27 +1,43 @@
 #include "platform/host/Script.h"
 
+#include "platform/core/InputLimits.h"
 #include "platform/host/Host.h"
 #include "platform/services/LocalAds.h"
 #include "platform/ui/UIElement.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 namespace fx {
 
+Vec2 FreeScreenPoint(Scene& sc) {
+    const Vec2 size = sc.screenSize;
+    for (float y : {0.62f, 0.7f, 0.55f, 0.78f, 0.48f, 0.85f, 0.4f})
+        for (float x : {0.5f, 0.3f, 0.7f}) {
+            const Vec2 p(size.x * x, size.y * y);
+            if (RaycastAll(sc, p).empty()) return p;
+        }
+    return Vec2(size.x * 0.5f, size.y * 0.62f);
+}
+
+const std::vector<std::string>& Script::Keys() {
+    static const std::vector<std::string> keys{"Escape", "Space", "Enter", "Left", "Right", "Up", "Down",
+                                               "A",      "D",     "W",     "S",    "F1",    "F9", "F11"};
+    return keys;
+}
+
 bool Script::Load(const std::string& path, Script& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read script " + path;
+    // Only a regular file: a FIFO would hang the start and /dev/zero would fill the memory.
+    std::string text, why;
+    if (!ReadRegularFile(path, kMaxBytes, text, why)) {
+        error = "cannot read script " + path + ": " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, out, error);
+    return Parse(text, path, out, error);
 }
 
 bool Script::Parse(const std::string& text, const std::string& source, Script& out, std::string& error) {
@@ -37,6 +53,8 @@ bool Script::Parse(const std::string& text, const std::string& source, Script& o
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#' || line.compare(first, 2, "//") == 0) continue;
         nlohmann::json j;
+        // An action is one flat object: anything nested deeper is no action (and is not parsed).
+        if (JsonNestingDepth(line, 2) > 2) return fail("not a JSON object of one action");
         try {
             j = nlohmann::json::parse(line);
         } catch (const nlohmann::json::exception& e) {
@@ -77,10 +95,20 @@ bool Script::Parse(const std::string& text, const std::string& source, Script& o
             a.kind = Action::Kind::Press;
             a.name = j["press"].get<std::string>();
         } else if (j.contains("key")) {
-            if (!j["key"].is_string() || j["key"].get<std::string>() != "Escape")
-                return fail("unknown key (the game knows \"Escape\")");
+            const std::string key = j["key"].is_string() ? j["key"].get<std::string>() : "";
+            const auto& keys = Keys();
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                std::string known;
+                for (const std::string& k : keys) known += (known.empty() ? "" : ", ") + k;
+                return fail("unknown key \"" + key + "\" (the window takes " + known + ")");
+            }
             a.kind = Action::Kind::Key;
-            a.name = "Escape";
+            a.name = key;
+            if (j.contains("down")) {
+                if (!j["down"].is_boolean()) return fail("\"down\" is true or false");
+                a.hold = true;
+                a.down = j["down"].get<bool>();
+            }
         } else {
             std::string o = j["ad"].is_string() ? j["ad"].get<std::string>() : "";
             if (o != "reward" && o != "close" && o != "fail") return fail("unknown ad outcome \"" + o + "\"");
@@ -96,55 +124,119 @@ std::uint64_t Script::lastFrame() const {
     std::uint64_t last = 0;
     if (!actions_.empty()) last = actions_.rbegin()->first;
     if (!pendingUp_.empty()) last = std::max(last, pendingUp_.rbegin()->first);
+    if (!keyUps_.empty()) last = std::max(last, keyUps_.rbegin()->first);
     return last;
 }
 
-bool Script::Apply(std::uint64_t frame, Host& host, std::string& error) {
+void Script::DriveKeys(std::uint64_t frame, Host& host, bool tap) {
+    Scene& sc = host.scene();
+    Input& in = sc.input();
+    auto held = [this](const char* a, const char* b) { return held_.count(a) || held_.count(b) ? 1.0f : 0.0f; };
+    const float steer = held("Right", "D") - held("Left", "A");
+    in.SetAxis("Horizontal", steer);
+    in.SetAxis("Vertical", held("Up", "W") - held("Down", "S"));
+    // As the window's keyboard: steering holds a finger and drags it at a steady rate; a tap goes
+    // down on a free point and lifts in the next frame.
+    if (fingerHeld_) {
+        if (steer == 0.0f) {
+            in.PointerUp(fingerAt_);
+            fingerHeld_ = false;
+        } else {
+            fingerAt_.x += steer * kKeySteerScreensPerSecond * sc.screenSize.x / 60.0f;
+            in.PointerMove(fingerAt_);
+        }
+        return;
+    }
+    if (in.pointerHeld()) return; // a scripted pointer has it
+    if (steer != 0.0f) {
+        fingerAt_ = FreeScreenPoint(sc);
+        in.PointerDown(fingerAt_);
+        fingerHeld_ = true;
+    } else if (tap) {
+        const Vec2 p = FreeScreenPoint(sc);
+        in.PointerDown(p);
+        pendingUp_[frame + 1] = p;
+    }
+}
+
+bool Script::Apply(std::uint64_t frame, Host& host, std::string& error, const KeySink& keys) {
     Input& in = host.scene().input();
     auto up = pendingUp_.find(frame);
     if (up != pendingUp_.end()) {
         in.PointerUp(up->second);
         pendingUp_.erase(up);
     }
-    auto it = actions_.find(frame);
-    if (it == actions_.end()) return true;
-    for (const Action& a : it->second) {
-        switch (a.kind) {
-        case Action::Kind::PointerDown:
-            in.PointerDown(a.pos);
-            break;
-        case Action::Kind::PointerMove:
-            in.PointerMove(a.pos);
-            break;
-        case Action::Kind::PointerUp:
-            in.PointerUp(a.pos);
-            break;
-        case Action::Kind::Key:
-            in.KeyDown(a.name);
-            break;
-        case Action::Kind::Press: {
-            GameObject* o = host.scene().Find(a.name);
-            if (!o || !o->Get<UIElement>()) {
-                error = "script line " + std::to_string(a.line) + ": no active UI element \"" + a.name +
-                        "\" at frame " + std::to_string(frame);
-                return false;
-            }
-            Vec4 r = ScreenRect(host.scene(), *o);
-            Vec2 c(r.x + r.z / 2, r.y + r.w / 2);
-            in.PointerDown(c);
-            pendingUp_[frame + 1] = c;
-            break;
-        }
-        case Action::Kind::Ad: {
-            AdOutcome o = a.name == "reward"  ? AdOutcome::Reward
-                          : a.name == "close" ? AdOutcome::Close
-                                              : AdOutcome::Fail;
-            host.ads().Resolve(o);
-            break;
-        }
-        }
+    bool keysChanged = false, tap = false;
+    // A key let go that went down for a press in the frame before.
+    auto keyUp = [&](const std::string& key) {
+        keysChanged = true;
+        if (keys)
+            keys(key, false);
+        else
+            held_.erase(key);
+    };
+    if (auto ups = keyUps_.find(frame); ups != keyUps_.end()) {
+        for (const std::string& key : ups->second) keyUp(key);
+        keyUps_.erase(ups);
     }
-    actions_.erase(it);
+    auto it = actions_.find(frame);
+    if (it != actions_.end()) {
+        for (const Action& a : it->second) {
+            switch (a.kind) {
+            case Action::Kind::PointerDown:
+                in.PointerDown(a.pos);
+                break;
+            case Action::Kind::PointerMove:
+                in.PointerMove(a.pos);
+                break;
+            case Action::Kind::PointerUp:
+                in.PointerUp(a.pos);
+                break;
+            case Action::Kind::Key:
+                if (a.name == "Escape") {
+                    // The back key, which the game hears (the window does not close for a script's).
+                    if (a.down) in.KeyDown("Escape");
+                    break;
+                }
+                if (!a.down) {
+                    keyUp(a.name);
+                    break;
+                }
+                keysChanged = true;
+                if (!a.hold) keyUps_[frame + 1].push_back(a.name);
+                if (keys) {
+                    keys(a.name, true);
+                } else {
+                    held_.insert(a.name);
+                    if (a.name == "Space" || a.name == "Enter") tap = true;
+                }
+                break;
+            case Action::Kind::Press: {
+                GameObject* o = host.scene().Find(a.name);
+                if (!o || !o->Get<UIElement>()) {
+                    error = "script line " + std::to_string(a.line) + ": no active UI element \"" + a.name +
+                            "\" at frame " + std::to_string(frame);
+                    return false;
+                }
+                Vec4 r = ScreenRect(host.scene(), *o);
+                Vec2 c(r.x + r.z / 2, r.y + r.w / 2);
+                in.PointerDown(c);
+                pendingUp_[frame + 1] = c;
+                break;
+            }
+            case Action::Kind::Ad: {
+                AdOutcome o = a.name == "reward"  ? AdOutcome::Reward
+                              : a.name == "close" ? AdOutcome::Close
+                                                  : AdOutcome::Fail;
+                host.ads().Resolve(o);
+                break;
+            }
+            }
+        }
+        actions_.erase(it);
+    }
+    // Only a script that uses these keys touches the axes and the keys' finger.
+    if (!keys && (keysChanged || !held_.empty() || fingerHeld_)) DriveKeys(frame, host, tap);
     return true;
 }
 

@@ -96,10 +96,11 @@ void CurlWebClient::Get(const std::string& url, Done done) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(Job{url, std::move(done)});
-        // The workers start with the first request.
-        if (threads_.empty())
-            for (int i = 0; i < std::max(1, options_.workers); ++i)
-                threads_.emplace_back([this] { Work(); });
+        // A worker starts when every one there is has a job: a transfer that stalls (a server that
+        // never answers) must not keep the next request waiting for its time-out.
+        if (static_cast<std::size_t>(idle_) < jobs_.size() &&
+            threads_.size() < static_cast<std::size_t>(std::max(1, options_.workers)))
+            threads_.emplace_back([this] { Work(); });
     }
     wake_.notify_one();
 }
@@ -109,7 +110,9 @@ void CurlWebClient::Work() {
         Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            ++idle_;
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            --idle_;
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();

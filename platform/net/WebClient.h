@@ -30,11 +30,13 @@ std::unique_ptr<WebClient> MakePlatformWebClient(PostFn post, CounterMap* counte
 
 /// GETs over libcurl on a small pool of worker threads. Only http and https are followed
 /// (redirects included), bodies are capped, and a stalled transfer is dropped after the low-speed
-/// time. Destruction aborts transfers in flight; their callbacks are not called.
+/// time. A request that finds every worker busy starts another, up to `workers`, so a stalled
+/// server holds only its own requests, not the others queued behind them. Destruction aborts
+/// transfers in flight; their callbacks are not called.
 class CurlWebClient : public WebClient {
   public:
     struct Options {
-        int workers = 2;
+        int workers = 8; // at most this many transfers at once (threads start as they are needed)
         long connectTimeoutSeconds = 10;
         long lowSpeedBytesPerSecond = 1; // below this for lowSpeedSeconds, the transfer is dropped
         long lowSpeedSeconds = 15;
@@ -69,6 +71,7 @@ class CurlWebClient : public WebClient {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
+    int idle_ = 0; // workers waiting for a job
     std::vector<std::thread> threads_;
 };
 

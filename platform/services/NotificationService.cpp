@@ -1,5 +1,6 @@
 #include "platform/services/NotificationService.h"
 
+#include "platform/core/InputLimits.h"
 #include "platform/core/Log.h"
 #include "platform/storage/DataDir.h"
 #include "platform/storage/Png.h"
@@ -84,9 +85,10 @@ LocalNotifications::LocalNotifications(std::string dataDir, CounterMap* counters
 
 void LocalNotifications::Load(Clock::time_point now) {
     if (!FileExists(path_)) return;
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path_, bytes)) {
-        LogWarning("notifications: cannot read " + path_);
+    // The game writes a few channels and one reminder: a larger or deeper file is not its own.
+    std::string bytes, why;
+    if (!ReadRegularFile(path_, 1u << 20, bytes, why) || !JsonWithinLimits(bytes, {1u << 20, 8}, why)) {
+        LogWarning("notifications: " + path_ + " is refused (" + why + "): starting with none");
         return;
     }
     try {

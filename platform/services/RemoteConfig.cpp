@@ -1,12 +1,14 @@
 #include "platform/services/RemoteConfig.h"
 
+#include "platform/core/InputLimits.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 #include "platform/net/UrlScheme.h"
 #include "platform/net/WebClient.h"
-#include "platform/storage/Png.h"
 
 #include <nlohmann/json.hpp>
 
+#include <system_error>
 #include <vector>
 
 namespace fx {
@@ -16,6 +18,11 @@ LocalRemoteConfig::LocalRemoteConfig(Options options, WebClient* web, PostFn pos
 
 LocalRemoteConfig::~LocalRemoteConfig() {
     *alive_ = false;
+    WaitForParse();
+}
+
+void LocalRemoteConfig::WaitForParse() {
+    if (parsing_.joinable()) parsing_.join();
 }
 
 void LocalRemoteConfig::CheckDependencies(std::function<void(bool ok)> done) {
@@ -36,6 +43,11 @@ void LocalRemoteConfig::CheckDependencies(std::function<void(bool ok)> done) {
 bool LocalRemoteConfig::ParseValues(const std::string& text, std::map<std::string, std::string>& out,
                                     std::string& error) {
     out.clear();
+    // The depth is checked first: the parser and the serializer below recurse once per level.
+    if (std::string why; !JsonWithinLimits(text, {kMaxBytes, kMaxDepth}, why)) {
+        error = "the answer is refused: " + why;
+        return false;
+    }
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "the answer is not JSON";
@@ -76,18 +88,15 @@ void LocalRemoteConfig::FetchAsync(int cacheExpirationSeconds, FetchDone done) {
         return;
     }
     if (options_.url.empty()) {
-        std::vector<uint8_t> bytes;
-        std::map<std::string, std::string> values;
-        std::string error;
-        bool ok = ReadFileBytes(options_.defaultsFile, bytes);
-        if (!ok)
-            error = "cannot read " + options_.defaultsFile;
-        else
-            ok = ParseValues(std::string(bytes.begin(), bytes.end()), values, error);
-        // Answered through the queue all the same: a fetch never calls back inside FetchAsync.
-        post_([this, alive, ok, values = std::move(values), error]() mutable {
-            if (auto a = alive.lock(); a && *a) Finish(ok, std::move(values), std::move(error));
-        });
+        std::string text, why;
+        if (!ReadRegularFile(options_.defaultsFile, kMaxBytes, text, why)) {
+            // Answered through the queue all the same: a fetch never calls back inside FetchAsync.
+            post_([this, alive, error = "cannot read " + options_.defaultsFile + ": " + why]() mutable {
+                if (auto a = alive.lock(); a && *a) Finish(false, {}, std::move(error));
+            });
+            return;
+        }
+        ParseAndFinish(std::move(text));
         return;
     }
     if (!web_) {
@@ -98,12 +107,47 @@ void LocalRemoteConfig::FetchAsync(int cacheExpirationSeconds, FetchDone done) {
     }
     web_->Get(options_.url, [this, alive](int httpStatus, std::string body, std::string error) {
         if (auto a = alive.lock(); !a || !*a) return;
-        std::map<std::string, std::string> values;
-        bool ok = error.empty() && httpStatus == 200;
         if (error.empty() && httpStatus != 200) error = "HTTP status " + std::to_string(httpStatus);
-        if (ok) ok = ParseValues(body, values, error);
-        Finish(ok, std::move(values), std::move(error));
+        if (!error.empty()) {
+            Finish(false, {}, std::move(error));
+            return;
+        }
+        ParseAndFinish(std::move(body));
     });
+}
+
+void LocalRemoteConfig::ParseAndFinish(std::string text) {
+    std::weak_ptr<bool> alive = alive_;
+    // What the parse leaves for Finish, which runs on the main thread.
+    struct Parsed {
+        bool ok = false;
+        std::map<std::string, std::string> values;
+        std::string error;
+    };
+    auto finish = [this, alive](Parsed p) {
+        if (auto a = alive.lock(); a && *a) Finish(p.ok, std::move(p.values), std::move(p.error));
+    };
+    if (!kHaveThreads || text.size() <= kThreadBytes) {
+        Parsed p;
+        p.ok = ParseValues(text, p.values, p.error);
+        post_([finish, p = std::move(p)]() mutable { finish(std::move(p)); });
+        return;
+    }
+    // A long answer would hold a frame for its whole parse: it is parsed beside the game. One
+    // fetch runs at a time, so an earlier parse has posted its result already.
+    if (parsing_.joinable()) parsing_.join();
+    PostFn post = post_;
+    try {
+        parsing_ = std::thread([post, finish, text = std::move(text)]() mutable {
+            Parsed p;
+            p.ok = ParseValues(text, p.values, p.error);
+            post([finish, p = std::move(p)]() mutable { finish(std::move(p)); });
+        });
+    } catch (const std::system_error&) {
+        post_([this, alive] {
+            if (auto a = alive.lock(); a && *a) Finish(false, {}, "cannot start a thread to parse the answer");
+        });
+    }
 }
 
 void LocalRemoteConfig::Finish(bool ok, std::map<std::string, std::string> values, std::string failure) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace fx {
 
@@ -38,7 +39,10 @@ class RemoteConfig {
 
 /// Reads a JSON object of keys to values. With a URL, over HTTP through a WebClient; without one,
 /// from a local file (the build's defaults). String members are taken as they are; other members
-/// (numbers, booleans, objects, arrays) as their JSON text.
+/// (numbers, booleans, objects, arrays) as their JSON text. Anyone who answers the URL chooses the
+/// text, so it is taken only within kLimits (a larger or deeper one fails the fetch: the game plays
+/// on with the values it has), and a text too long to parse within a frame is parsed on a thread
+/// of its own.
 class LocalRemoteConfig : public RemoteConfig {
   public:
     struct Options {
@@ -59,11 +63,25 @@ class LocalRemoteConfig : public RemoteConfig {
     FetchStatus LastFetchStatus() const override { return status_; }
     std::string LastFailureReason() const override { return failure_; }
 
-    /// Parses a JSON object of values; false with `error` set for anything else.
+    /// Waits for a parse running on its thread (its result is posted, then this returns). The
+    /// owner calls it before the receiver of the posts goes away.
+    void WaitForParse();
+
+    /// What a config may be: its text and how deep its values nest.
+    static constexpr std::size_t kMaxBytes = 1u << 20;
+    static constexpr int kMaxDepth = 32;
+    /// Texts longer than this are parsed off the calling thread (where there are threads).
+    static constexpr std::size_t kThreadBytes = 64 * 1024;
+
+    /// Parses a JSON object of values within the limits above; false with `error` set for
+    /// anything else.
     static bool ParseValues(const std::string& text, std::map<std::string, std::string>& out,
                             std::string& error);
 
   private:
+    /// Parses `text` (a fetched answer or the defaults file) and finishes the fetch with it: later,
+    /// from the queue, and on a thread of its own when the text is long.
+    void ParseAndFinish(std::string text);
     /// Records the outcome of a fetch and answers every caller waiting for it.
     void Finish(bool ok, std::map<std::string, std::string> values, std::string failure);
 
@@ -79,6 +97,7 @@ class LocalRemoteConfig : public RemoteConfig {
     std::vector<FetchDone> waiting_;
     std::optional<std::chrono::steady_clock::time_point> lastSuccess_;
     std::map<std::string, std::string> fetched_, active_;
+    std::thread parsing_; // a long answer's parse; joined before the next and by the destructor
 };
 
 } // namespace fx

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <system_error>
 
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(FX_PNG_LINKED)
 #include "platform/core/SharedLibrary.h"
 
 #include <mutex>
@@ -22,7 +22,8 @@ namespace {
 
 // libpng's simplified API. On the desktop the library is opened at the first picture (most runs
 // never read or write one), which spares every start of the game the loading of libpng and zlib;
-// the browser build links it.
+// the browser build links it, and so does the PNG fuzz target (FX_PNG_LINKED: a libpng built with
+// the fuzzer's instrumentation, scripts/fuzz-deps.sh).
 struct PngApi {
     std::string error; // why it is not available
     decltype(&png_image_begin_read_from_memory) beginRead = nullptr;
@@ -32,7 +33,7 @@ struct PngApi {
     bool loaded() const { return free != nullptr; }
 };
 
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__) || defined(FX_PNG_LINKED)
 const PngApi& Libpng() {
     static const PngApi api{"", &png_image_begin_read_from_memory, &png_image_finish_read,
                             &png_image_write_to_memory, &png_image_free};
@@ -93,6 +94,27 @@ bool PngSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
     return true;
 }
 
+namespace {
+
+// Whether every chunk's length fits in the bytes there are, up to IEND. libpng allocates a chunk's
+// buffer from its stated length before it reads the chunk: a 59-byte file whose text chunk
+// claims 788 MB made it ask for 788 MB (found by the fuzzer once it could see inside libpng).
+// Bytes in memory hold the whole file, so a chunk longer than what is left is broken anyway.
+bool ChunksFit(const std::vector<uint8_t>& bytes) {
+    std::size_t at = 8; // after the signature
+    while (at + 8 <= bytes.size()) {
+        const uint32_t length = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                                (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+        // Length, type, data and CRC.
+        if (length > 0x7fffffffu || length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + std::size_t{length};
+    }
+    return false; // no IEND: cut short
+}
+
+} // namespace
+
 std::vector<uint8_t> EncodePng(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
@@ -135,6 +157,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, PictureLimit limit
     if (w > limit.maxWidth || h > limit.maxHeight)
         return refuse("a " + std::to_string(w) + "x" + std::to_string(h) + " picture, above the limit of " +
                       std::to_string(limit.maxWidth) + "x" + std::to_string(limit.maxHeight));
+    if (!ChunksFit(bytes)) return refuse("broken PNG: a chunk runs past the end of the file");
     const PngApi& lib = Libpng();
     if (!lib.loaded()) return refuse(lib.error);
     png_image png{};

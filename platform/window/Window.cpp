@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/InputLimits.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProcessClock.h"
 #include "platform/core/Scene.h"
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -114,9 +116,8 @@ class GlDriverPreload {
     std::vector<void*> handles_;
 };
 
-// Keyboard and gamepad steering drag the finger sideways at this many screen widths a second (a
-// quarter of the track's width in about 0.2 s, gentle enough for the balance beam).
-constexpr float kSteerScreensPerSecond = 0.55f;
+// Keyboard and gamepad steering drag the finger sideways as a script's keys do.
+constexpr float kSteerScreensPerSecond = kKeySteerScreensPerSecond;
 // A stick's travel below this share of its range is the stick at rest.
 constexpr float kStickDeadZone = 0.25f;
 
@@ -130,18 +131,19 @@ struct PadStep {
 };
 
 bool LoadPadSteps(const std::string& path, std::vector<PadStep>& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the virtual gamepad's steps " + path;
+    std::string text, why;
+    if (!ReadRegularFile(path, Script::kMaxBytes, text, why)) {
+        error = "cannot read the virtual gamepad's steps " + path + ": " + why;
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
         ++n;
         if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#') continue;
         const std::string where = path + ":" + std::to_string(n) + ": ";
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        nlohmann::json j = JsonNestingDepth(line, 2) > 2 ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_unsigned()) {
             error = where + "a step is an object with a \"frame\" from 0";
             return false;
@@ -216,6 +218,8 @@ struct WindowRun {
     std::unique_ptr<ImFontAtlas> fontAtlas;
     SdlAudio audio;
     Script script;
+    // A script's keys (all but Escape) take the same way as the keyboard's own.
+    Script::KeySink scriptKeys = [this](const std::string& key, bool down) { OnScriptKey(key, down); };
     ScriptRecorder recorder;
     bool recording = false;
     std::uint64_t adInputFrame = 0; // the frame whose input an advert's outcome is
@@ -248,8 +252,10 @@ struct WindowRun {
         if (fontBuild.joinable()) fontBuild.join();
         glPreload.Wait();
         if (host.platform().audio == &audio) host.platform().audio = nullptr;
-        host.scene().input().SetObserver(nullptr);
-        host.ads().SetResolveObserver(nullptr);
+        if (host.started()) {
+            host.scene().input().SetObserver(nullptr);
+            host.ads().SetResolveObserver(nullptr);
+        }
         if (pad) SDL_GameControllerClose(pad);
         if (virtualPad) SDL_JoystickClose(virtualPad);
         if (gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -274,6 +280,7 @@ struct WindowRun {
     Viewport CurrentViewport(Vec2& pointScale) const;
     void HandleEvents(const Viewport& vp, Vec2 pointScale);
     void OnKey(const SDL_KeyboardEvent& k, bool down);
+    void OnScriptKey(const std::string& key, bool down);
     void OnPadButton(int button, bool down);
     Vec2 FreePoint() const;
     void DriveKeysFinger(const Viewport& vp);
@@ -522,6 +529,27 @@ void WindowRun::OnKey(const SDL_KeyboardEvent& k, bool down) {
     }
 }
 
+void WindowRun::OnScriptKey(const std::string& key, bool down) {
+    static const std::pair<const char*, SDL_Scancode> kCodes[] = {
+        {"Space", SDL_SCANCODE_SPACE}, {"Enter", SDL_SCANCODE_RETURN}, {"Left", SDL_SCANCODE_LEFT},
+        {"Right", SDL_SCANCODE_RIGHT}, {"Up", SDL_SCANCODE_UP},         {"Down", SDL_SCANCODE_DOWN},
+        {"A", SDL_SCANCODE_A},         {"D", SDL_SCANCODE_D},           {"W", SDL_SCANCODE_W},
+        {"S", SDL_SCANCODE_S},         {"F1", SDL_SCANCODE_F1},         {"F9", SDL_SCANCODE_F9},
+        {"F11", SDL_SCANCODE_F11}};
+    for (const auto& [name, code] : kCodes)
+        if (key == name) {
+            SDL_KeyboardEvent k{};
+            k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            k.state = down ? SDL_PRESSED : SDL_RELEASED;
+            k.keysym.scancode = code;
+            k.keysym.sym = SDL_GetKeyFromScancode(code);
+            OnKey(k, down);
+            return;
+        }
+    // Script::Parse takes only the keys above (and Escape, which it hands to the game itself).
+    LogWarning("window: a script key the window does not know: " + key);
+}
+
 void WindowRun::OnPadButton(int button, bool down) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: padLeft = down; break;
@@ -543,14 +571,7 @@ void WindowRun::OnPadButton(int button, bool down) {
 // A point of the screen that no UI element takes, so that a key's tap starts the run (or taps the
 // power bar) instead of pressing a button: down the middle, below the character first.
 Vec2 WindowRun::FreePoint() const {
-    Scene& sc = host.scene();
-    const Vec2 size = sc.screenSize;
-    for (float y : {0.62f, 0.7f, 0.55f, 0.78f, 0.48f, 0.85f, 0.4f})
-        for (float x : {0.5f, 0.3f, 0.7f}) {
-            const Vec2 p(size.x * x, size.y * y);
-            if (RaycastAll(sc, p).empty()) return p;
-        }
-    return Vec2(size.x * 0.5f, size.y * 0.62f);
+    return FreeScreenPoint(host.scene());
 }
 
 // The keyboard's and the gamepad's finger, once per game frame after the window's events: a tap
@@ -684,9 +705,10 @@ bool WindowRun::WriteMask(Scene& sc, const std::vector<GameObject*>& objects, co
 
 int WindowRun::Run() {
     std::string error;
+    // A script that cannot be read or names an unknown action is a usage error, like the simulator's.
     if (!opts.scriptPath.empty() && !Script::Load(opts.scriptPath, script, error)) {
-        LogWarning("window: " + error);
-        return 1;
+        std::fprintf(stderr, "fendrix: %s\n", error.c_str());
+        return 2;
     }
     if (screenshot && opts.frames <= 0) {
         LogWarning("window: --screenshot needs --frames N with N > 0");
@@ -758,7 +780,7 @@ int WindowRun::Run() {
         PlayPadSteps(frame);
         HandleEvents(vp, pointScale);
         if (!paused) DriveKeysFinger(vp);
-        if (!paused && !script.empty() && !script.Apply(frame, host, error)) {
+        if (!paused && !script.empty() && !script.Apply(frame, host, error, scriptKeys)) {
             LogWarning("window: " + error);
             return 1;
         }

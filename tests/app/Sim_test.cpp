@@ -256,6 +256,18 @@ TEST(SimCommandLine, BrokenContentStopsTheStartWithTheFileNamed) {
         {"later scene names a missing template", "scene/1/00_game.json", "\"template:l00_short0_none\"",
          "\"template:l00_nowhere\"", "00_game.json: /GameSetup: no template \"l00_nowhere\""},
         {"template file not JSON", "templates/hazards.json", "{", "{,", "hazards.json: : not valid JSON"},
+        // The later scene is built once at the start: what its real load would only warn about
+        // (and then play on, doing nothing) stops the start with the file, object and member.
+        {"later scene member of the wrong type", "scene/1/00_game.json",
+         "\"name\": \"current\",\n                  \"active\": false",
+         "\"name\": \"current\",\n                  \"active\": \"yes\"",
+         "00_game.json: /Canvas/progressLevel/castle1Obj/current: \"active\" must be true or false"},
+        {"later scene without GameSetup", "scene/1/00_game.json", "\"name\": \"GameSetup\"", "\"name\": \"Setup\"",
+         "scene/1: /GameSetup: the game needs an object \"GameSetup\" with a GameSetup behaviour in this scene"},
+        {"later scene without Character", "scene/1/10_character.json", "\"name\": \"Character\"",
+         "\"name\": \"Runner\"", "the game needs an object \"Character\" with a MyCharacterController behaviour"},
+        {"later scene without its promotion strip", "scene/1/30_promo.json", "\"CrossMarketingUIController\"",
+         "\"CrossMarketingButtonController\"", "the game needs an object with a CrossMarketingUIController behaviour"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

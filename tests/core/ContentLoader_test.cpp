@@ -2,13 +2,18 @@
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/model/Material.h"
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/ui/UIElement.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -390,6 +395,63 @@ TEST_F(ContentLoaderTest, FilesBuiltWhileOthersParseGiveWhatFilesBuiltInTurnGive
                              "user: early(1) bad(0)", "o p"})
         EXPECT_NE(d.find(want), std::string::npos) << want << "\n" << d;
     EXPECT_LT(d.find("not valid JSON"), d.find("a content file is a JSON object")) << d;
+}
+
+// A later scene is built once at the start as a trial: its faults are found as its real load
+// would find them, and nothing of it stays. The scene's objects, templates, materials, sky and ids
+// are as they were, and its behaviours were never awoken.
+TEST_F(ContentLoaderTest, ATrialOfASceneFindsItsFaultsAndLeavesNothingBehind) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fx_trial_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "templates");
+    fs::create_directories(dir / "scene" / "0");
+    fs::create_directories(dir / "scene" / "1");
+    std::ofstream(dir / "templates" / "t.json")
+        << R"({"materials": {"paint": {"colors": {"_Color": [10, 20, 30]}}}, "templates": [{"name": "crate", "tag": "Enemy"}]})";
+    std::ofstream(dir / "scene" / "0" / "a.json") << R"({"objects": [{"name": "boot", "behaviours": {"TestLeader": {}}}]})";
+    const std::string good = R"({"materials": {"paint": {"colors": {"_Color": [200, 0, 0]}}, "fresh": {}}, "sky": "fresh",
+        "templates": [{"name": "sceneOnly"}],
+        "objects": [{"name": "lead", "tag": "Enemy", "collider": {"shape": "box"}, "rigidbody": {"mass": 1},
+                     "behaviours": {"TestLeader": {"speed": 9, "buddy": "@lead"}},
+                     "children": [{"instance": "template:crate"}]}]})";
+    std::ofstream(dir / "scene" / "1" / "b.json") << good;
+    // With a physics world: the trial's body must never reach it (a step after would touch it).
+    scene.SetPhysics(std::make_unique<PhysicsWorld>(scene));
+    ContentLoader boot(scene);
+    ASSERT_TRUE(boot.LoadDirectory(dir.string(), 0)) << boot.ErrorText();
+    Material* paint = scene.FindMaterial("paint");
+    ASSERT_TRUE(paint);
+    const std::size_t objects = scene.objectCount(), materials = scene.materials().size();
+    Material* const sky = scene.sky;
+
+    EXPECT_TRUE(boot.TryScene(dir.string(), 1)) << boot.ErrorText();
+    EXPECT_EQ(scene.objectCount(), objects);
+    EXPECT_EQ(scene.FindWithTag("Enemy"), nullptr);
+    EXPECT_EQ(scene.FindTemplate("sceneOnly"), nullptr);
+    EXPECT_TRUE(scene.FindTemplate("crate"));
+    EXPECT_EQ(scene.materials().size(), materials);
+    EXPECT_EQ(paint->GetColor(), (Color{10, 20, 30, 255})) << "the material keeps its value";
+    EXPECT_EQ(scene.sky, sky);
+    EXPECT_EQ(scene.FindObjectsOfType<Leader>().size(), 1u) << "only the boot scene's";
+    scene.Frame(1.0 / 60);
+    EXPECT_EQ(static_cast<PhysicsWorld*>(scene.physics())->bodyCount(), 0);
+    // Ids go on from where they were: the next object is the one it would have been.
+    Scene other;
+    ContentLoader otherBoot(other);
+    ASSERT_TRUE(otherBoot.LoadDirectory(dir.string(), 0));
+    EXPECT_EQ(scene.CreateObject("next")->id(), other.CreateObject("next")->id());
+
+    // The same scene with a fault its real load would only have warned about.
+    std::string broken = good;
+    broken.replace(broken.find("\"speed\": 9"), 10, "\"speed\": \"x\"");
+    std::ofstream(dir / "scene" / "1" / "b.json", std::ios::trunc) << broken;
+    ContentLoader again(scene);
+    EXPECT_FALSE(again.TryScene(dir.string(), 1));
+    EXPECT_NE(again.ErrorText().find("b.json: /lead: TestLeader.speed: must be a number"), std::string::npos)
+        << again.ErrorText();
+    EXPECT_EQ(scene.objectCount(), objects + 1); // the boot scene's and "next"
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -638,6 +638,77 @@ TEST_F(CrossMarketing, TheButtonAppearsWhenItsPictureIsReadyAndFramesGoOnMeanwhi
     platform.pictures = &pictures;
 }
 
+// A list of 40 games makes buttons, downloads, files and stamps for the first few that can be
+// shown, not for all 40: entries that cannot be shown do not count against the limit.
+TEST_F(CrossMarketing, ALongListShowsAHandfulOfGames) {
+    std::vector<std::string> entries{Entry("Hidden", 0, false)};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Game" + std::to_string(i);
+        Serve(name, "s1");
+        entries.push_back(Entry(name, i));
+    }
+    Fetch(List(entries));
+    std::vector<std::string> first;
+    for (int i = 0; i < CrossMarketingUIController::kMaxGames; ++i) first.push_back("Game" + std::to_string(i));
+    EXPECT_EQ(Names(), first);
+    EXPECT_EQ(web.requests.size(), 2u * CrossMarketingUIController::kMaxGames) << "metadata and picture each";
+    EXPECT_EQ(web.Count(Host("Game6")), 0) << "no request for a game past the limit";
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dataDir)) files += e.path().extension() == ".png";
+    EXPECT_EQ(files, CrossMarketingUIController::kMaxGames);
+    EXPECT_FALSE(prefs.HasKey("CrossMarketingUIControllerGame6"));
+}
+
+// A picture whose PNG is larger than the cache takes is shown but not kept: no file, no stamp, and
+// the next start downloads it again. One within the limit is cached as before.
+TEST_F(CrossMarketing, APictureLargerThanTheCacheTakesIsShownButNotKept) {
+    // Noise does not compress: 512x512 RGBA of it is about 1 MB of PNG.
+    fx::Image noise;
+    noise.width = noise.height = 512;
+    noise.rgba.resize(512u * 512u * 4u);
+    std::uint32_t x = 12345;
+    for (auto& b : noise.rgba) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    const auto big = fx::EncodePng(noise);
+    ASSERT_GT(big.size(), CrossMarketingUIController::kMaxCachedPictureBytes);
+    web.routes[Host("Big")] = {200, R"({"updated": "s1"})", ""};
+    web.routes[Host("Big") + "?v=1"] = {200, std::string(big.begin(), big.end()), ""};
+    Serve("Small", "s1");
+    Fetch(List({Entry("Big", 1), Entry("Small", 2)}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Big", "Small"}));
+    EXPECT_FALSE(fs::exists(CachePath("Big")));
+    EXPECT_FALSE(prefs.HasKey("CrossMarketingUIControllerBig"));
+    EXPECT_TRUE(fs::exists(CachePath("Small")));
+    EXPECT_EQ(prefs.GetString("CrossMarketingUIControllerSmall"), "s1");
+}
+
+// A list nested deeper than a list is, or longer than a handful of games needs, is not a list:
+// nothing is stored and no listener is called, as for text that is not JSON.
+TEST_F(CrossMarketing, AListPastItsLimitsIsNoList) {
+    std::string deep = R"({"Enable": true, "Ads": [)";
+    for (int i = 0; i < 100000; ++i) deep += "[";
+    for (int i = 0; i < 100000; ++i) deep += "]";
+    deep += "]}";
+    std::string padded = List({Entry("Alpha", 1)});
+    padded.insert(padded.size() - 1, ", \"pad\": \"" + std::string(kMaxListBytes, 'x') + "\"");
+    for (const std::string& json : {deep, padded}) {
+        Serve("Alpha", "s1");
+        Fetch(json);
+        EXPECT_TRUE(Buttons().empty());
+        EXPECT_FALSE(prefs.HasKey("CrossMarketingController"));
+        EXPECT_TRUE(web.requests.empty());
+    }
+    std::optional<CrossMarketingAds> ads;
+    JsonObject meta;
+    EXPECT_FALSE(ParseJsonObject(R"({"updated": ")" + std::string(kMaxMetadataBytes, 'x') + "\"}", meta));
+    std::string many = R"({"Enable": true, "Ads": [)";
+    for (std::size_t i = 0; i < kMaxListEntries + 10; ++i) many += (i ? ", " : "") + Entry("G" + std::to_string(i), 0);
+    ASSERT_TRUE(ParseCrossMarketingAds(many + "]}", ads));
+    EXPECT_EQ(ads->Ads.size(), kMaxListEntries);
+}
+
 TEST(CrossMarketingAds, ParsesMembersByNameAndKeepsDefaultsForTheRest) {
     std::optional<CrossMarketingAds> ads;
     ASSERT_TRUE(ParseCrossMarketingAds(

@@ -107,15 +107,19 @@ TEST_F(NotificationsFixture, ReminderDueWhileClosedOpenedTheApp) {
 }
 
 TEST_F(NotificationsFixture, UnreadableFileStartsEmpty) {
-    for (const char* text : {"{not json", "{\"pending\": [{\"title\": 3}]}", "[]"}) {
+    // Also a file nested past what the game writes (not parsed at all) and one over its size.
+    const std::string deep = "{\"pending\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string large = "{\"channels\": [], \"x\": \"" + std::string(2u << 20, 'x') + "\"}";
+    for (const std::string& text : {std::string("{not json"), std::string("{\"pending\": [{\"title\": 3}]}"),
+                                     std::string("[]"), deep, large}) {
         fs::create_directories(dir);
         std::ofstream(dir / "notifications.json") << text;
         ClearRecentLog();
         LocalNotifications n(dir.string(), nullptr, t0);
-        EXPECT_TRUE(n.pending().empty()) << text;
-        EXPECT_EQ(RecentLog().size(), 1u) << text;
+        EXPECT_TRUE(n.pending().empty()) << text.substr(0, 40);
+        EXPECT_EQ(RecentLog().size(), 1u) << text.substr(0, 40);
         n.Schedule(Reminder(t0 + hours(2)));
-        EXPECT_EQ(LocalNotifications(dir.string(), nullptr, t0).pending().size(), 1u) << text;
+        EXPECT_EQ(LocalNotifications(dir.string(), nullptr, t0).pending().size(), 1u) << text.substr(0, 40);
     }
 }
 

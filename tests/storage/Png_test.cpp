@@ -58,6 +58,25 @@ TEST(Png, BadBytesAreRefused) {
     }
 }
 
+// A chunk whose stated length runs past the end of the bytes is refused before libpng sees it:
+// libpng would allocate the stated length first (788 MB for this 59-byte file, found by fuzz_png
+// once it linked an instrumented libpng).
+TEST(Png, AChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+    const std::vector<uint8_t> claims788MB = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x03, 0x00, 0x00, 0x00, 0x45, 0x68, 0xfd,
+        0x16, 0x2f, 0x00, 0x00, 0x06, 0x74, 0x45, 0x58, 0x74, 0x50, 0x4c, 0x54, 0x45, 0xff, 0x00, 0x00,
+        0x00, 0xfd, 0x0a, 0x00, 0x0e, 0x49, 0x44, 0x41, 0x54, 0x60, 0x82};
+    std::vector<uint8_t> noEnd = EncodePng(Gradient(4, 4));
+    noEnd.resize(noEnd.size() - 12); // the IEND chunk cut off
+    for (const auto& bytes : {claims788MB, noEnd}) {
+        Image out;
+        std::string why;
+        EXPECT_FALSE(DecodePng(bytes, out, PromotionPictureLimit(), &why));
+        EXPECT_EQ(why, "broken PNG: a chunk runs past the end of the file");
+    }
+}
+
 TEST(Png, InconsistentImageIsNotEncoded) {
     Image img = Gradient(4, 4);
     img.rgba.pop_back();

@@ -389,6 +389,51 @@ sim shop --frames 40 --prefs "$T/coins.sqlite"
 window shop --screenshot "$T/shop.png" --frames 40 --prefs "$T/coins-window.sqlite" --seed 1
 verdict $CHECK greyed "$T/shop.png" "$T/shop.json"
 
+# 12. Scripted keys take the window's own way: Space taps and starts the run, Left held steers,
+#     F1 and F11 (overlay, full screen) and F9 (the preview export) work from a script as from the
+#     keyboard (full screen goes on and off again: under Xvfb, with no window manager, the X window
+#     keeps its size while SDL reports the screen's); the simulator takes the same script (F1, F9
+#     and F11 do nothing there). A key the
+#     window does not take is a usage error: one line, exit 2, no window opened.
+cat >"$T/skeys.jsonl" <<EOF
+{"frame": 60, "key": "F11"}
+{"frame": 64, "key": "F11"}
+{"frame": 70, "key": "F1"}
+{"frame": 76, "key": "F1"}
+{"frame": 80, "key": "Space"}
+{"frame": 90, "key": "F9"}
+{"frame": 150, "key": "Left", "down": true}
+{"frame": 200, "key": "Left", "down": false}
+EOF
+window skeys --screenshot "$T/skeys.png" --frames 260 --script "$T/skeys.jsonl" --dump "$T/skeys.json"
+sim skeys-sim --frames 260 --script "$T/skeys.jsonl"
+verdict python3 - "$T/skeys.json" "$T/skeys-sim.json" "$T/data-skeys/wardrobe_preview.png" <<'EOF'
+import json, os, sys
+checks = []
+for path in sys.argv[1:3]:
+    d = json.load(open(path))
+    x = d["MyCharacterController"]["position"][0]
+    checks.append((d["GameSetup"]["gameStarted"] and x < -0.5,
+                   f"{os.path.basename(path)}: scripted Space started the run ({d['GameSetup']['gameStarted']}), Left steered to x={x:.2f}"))
+checks.append((os.path.exists(sys.argv[3]), "scripted F9 exported the wardrobe preview"))
+for ok, what in checks:
+    print(("ok   " if ok else "FAIL ") + what)
+sys.exit(0 if all(ok for ok, _ in checks) else 1)
+EOF
+printf '{"frame": 5, "key": "F12"}\n' >"$T/badkey.jsonl"
+set +e
+timeout -s KILL 60 xvfb-run -a -s "-screen 0 1024x1280x24" "$FENDRIX" --content "$CONTENT" --data-dir "$T/data-badkey" \
+    --screenshot "$T/badkey.png" --frames 10 --script "$T/badkey.jsonl" 2>"$T/badkey.log"
+rc=$?
+set -e
+if [ $rc -eq 2 ] && [ "$(wc -l <"$T/badkey.log")" -eq 1 ] && grep -q 'unknown key "F12"' "$T/badkey.log"; then
+    echo "ok   an unknown scripted key is a usage error: $(cat "$T/badkey.log")"
+else
+    echo "FAIL: an unknown scripted key gave exit $rc:"
+    cat "$T/badkey.log"
+    fails=$((fails + 1))
+fi
+
 if [ "${KEEP_SHOTS:-}" != "" ]; then
     mkdir -p "$KEEP_SHOTS" && cp "$T"/*.png "$T"/*.json "$KEEP_SHOTS"/
 fi
