@@ -45,6 +45,7 @@ struct WindowRun {
     int frames = -1;
     int shotEvery = 0;
     bool shotMasks = false;
+    std::string windowSize; // "WxH" (checked by the command line), empty: 540x960
     bool debugOverlay = false;
     bool perItemDraw = false;
     bool autoplay = false;

@@ -170,9 +170,19 @@ int RunSim(const SimOptions& o) {
         scene.input().SetObserver(nullptr);
         recorder.Finish(static_cast<std::uint64_t>(ran));
     }
-    if (bot)
+    if (bot) {
         std::cerr << "autoplay: " << ran << " frames, castles played " << bot->castlesPlayed() << ", won "
-                  << bot->castlesWon() << "\n";
+                  << bot->castlesWon();
+        if (o.castleLog) {
+            // Wall-clock: how long the frames took, and the saves' part at their end (on the same
+            // line: `fendrix balance` reads every other line as a castle or a message).
+            const fx::FrameCosts& c = host.frameCosts();
+            std::cerr << "; frames: longest " << c.maxMs << " ms, " << c.over2Ms
+                      << " over 2 ms; saves at the frame's end: longest " << c.saveMaxMs << " ms, "
+                      << c.saveOver1Ms << " over 1 ms, " << c.saveOver2Ms << " over 2 ms";
+        }
+        std::cerr << "\n";
+    }
     // The process ends here: its memory goes back whole, the scene's thousands of objects with it.
     host.EndWithProcess();
     return 0;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -48,6 +49,11 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
         prefsCopy = w.recordPath + ".prefs.sqlite";
         std::error_code ec;
         std::filesystem::copy_file(ho.prefsPath, prefsCopy, std::filesystem::copy_options::overwrite_existing, ec);
+        // A game that was killed leaves its last commits in the store's write-ahead log, beside it.
+        std::filesystem::remove(prefsCopy + "-wal", ec);
+        ec.clear();
+        if (std::filesystem::exists(ho.prefsPath + "-wal", ec) && !ec)
+            std::filesystem::copy_file(ho.prefsPath + "-wal", prefsCopy + "-wal", ec);
         if (ec) {
             std::cerr << "fendrix: cannot copy the store for the recording: " << ec.message() << "\n";
             return 2;
@@ -77,6 +83,7 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     wo.perItemDraw = w.perItemDraw;
     wo.shotEvery = w.shotEvery;
     wo.shotMasks = w.shotMasks;
+    if (!w.windowSize.empty()) std::sscanf(w.windowSize.c_str(), "%dx%d", &wo.width, &wo.height);
     std::unique_ptr<Autoplay> bot;
     if (w.autoplay)
         wo.beforeFrame = [&bot, &host](std::uint64_t frame) {

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -95,6 +96,19 @@ CLI::Validator FiniteNumber() {
             return ok ? std::string() : "must be " + range + ", not \"" + text + "\"";
         },
         range);
+}
+
+/// A window size "WxH" in pixels, each side from 180 (the window's smallest) to 8192.
+CLI::Validator WindowSize() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            unsigned w = 0, h = 0;
+            char rest = 0;
+            const bool ok = std::sscanf(text.c_str(), "%ux%u%c", &w, &h, &rest) == 2 && w >= 180 && h >= 180 &&
+                            w <= 8192 && h <= 8192 && text.find_first_not_of("0123456789x") == std::string::npos;
+            return ok ? std::string() : "must be WxH in pixels, each from 180 to 8192 (e.g. 960x540), not \"" + text + "\"";
+        },
+        "WxH");
 }
 
 /// A regular file that exists: not a folder, a pipe or a device (which would hang the start or
@@ -194,6 +208,10 @@ int main(int argc, char** argv) {
     app.add_option("--virtual-gamepad", win.virtualPadPath,
                    "Testing aid: a virtual gamepad that plays the button and axis steps of FILE (JSON lines)")
         ->check(RegularFile());
+    app.add_option("--window", win.windowSize,
+                   "Open the window (and the screenshot mode) at WxH pixels (default 540x960; a wide window shows "
+                   "the portrait picture between side bars)")
+        ->check(WindowSize());
     app.add_flag("--shot-masks", win.shotMasks,
                  "With --screenshot: beside each picture, PATH.mask.ppm: the runner, the world, other things and "
                  "the holes by class (for the window tests)");

@@ -27,9 +27,15 @@ else
 fi
 
 bash scripts/setup.sh --fuzz
-# libpng from Debian's source, built with the fuzzer's instrumentation, for fuzz_png (once).
-bash scripts/fuzz-deps.sh
-cmake --preset fuzz -DFENDRIX_FUZZ_PNG_DIR="$PWD/build/fuzz-deps/out" >/dev/null
+# libpng from Debian's source, built with the fuzzer's instrumentation, for fuzz_png (once). Where
+# Debian's sources cannot be had, fuzz_png falls back to the system's libpng (blind inside it),
+# with a warning, so that the other targets still run.
+png_dir="$PWD/build/fuzz-deps/out"
+if ! bash scripts/fuzz-deps.sh; then
+    echo "fuzz.sh: WARNING: no instrumented libpng (scripts/fuzz-deps.sh failed); fuzz_png uses the system's" >&2
+    png_dir=""
+fi
+cmake --preset fuzz -DFENDRIX_FUZZ_PNG_DIR="$png_dir" >/dev/null
 # The build's output is kept quiet unless it fails: then its end says why.
 mkdir -p build/fuzz
 if ! cmake --build --preset fuzz -j"${FUZZ_JOBS:-$(nproc)}" >build/fuzz/build.log 2>&1; then

@@ -18,6 +18,7 @@
 #include "platform/storage/PictureWorker.h"
 #include "platform/storage/SqlitePrefs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -147,9 +148,23 @@ bool Host::Start(const HostOptions& o, std::string& error) {
 }
 
 void Host::Frame(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     ads_->Update(seconds);
     notifications_->Poll(std::chrono::system_clock::now());
     scene_->Frame(seconds);
+    // The frame's saves go to the file together, and the frame does not wait for them.
+    const auto saving = Clock::now();
+    prefs_->EndFrame();
+    const auto end = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    const double saveMs = std::chrono::duration<double, std::milli>(end - saving).count();
+    ++costs_.frames;
+    costs_.maxMs = std::max(costs_.maxMs, ms);
+    costs_.over2Ms += ms > 2.0;
+    costs_.saveMaxMs = std::max(costs_.saveMaxMs, saveMs);
+    costs_.saveOver1Ms += saveMs > 1.0;
+    costs_.saveOver2Ms += saveMs > 2.0;
 }
 
 } // namespace fx

@@ -42,9 +42,20 @@ struct HostOptions {
     std::function<void()> registerGame;
     /// The objects the game needs in its scenes: a scene without one stops the start.
     std::vector<SceneRequirement> required;
-    /// Called after every committed write to the prefs store (the page copies the file to
-    /// IndexedDB then).
+    /// Called after each frame's writes are committed to the prefs store (the page copies the
+    /// file to IndexedDB then).
     std::function<void()> prefsWritten;
+};
+
+/// Wall-clock figures of the frames run so far (the window and the simulator print them): the
+/// whole Frame, and the part the saves take at its end (handing the frame's writes to the store).
+struct FrameCosts {
+    long frames = 0;
+    double maxMs = 0;
+    long over2Ms = 0;
+    double saveMaxMs = 0;
+    long saveOver1Ms = 0;
+    long saveOver2Ms = 0;
 };
 
 class Host {
@@ -62,6 +73,7 @@ class Host {
     LocalUrlOpener& urlOpener() { return *url_; }
     /// One frame of `seconds` real time: services' timers, then the scene's frame.
     void Frame(double seconds);
+    const FrameCosts& frameCosts() const { return costs_; }
     /// For a process that ends with this host (the simulator): the destructor still closes the
     /// services in order, but the scene (every object and template, the physics world) is not
     /// taken apart piece by piece, and the picture worker and the boot loader are not waited for:
@@ -81,6 +93,7 @@ class Host {
     std::unique_ptr<LocalUrlOpener> url_;
     std::unique_ptr<LocalSocialNetwork> social_;
     Platform platform_;
+    FrameCosts costs_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<ContentLoader> bootLoader_; // kept while it frees its documents beside the game
     bool endsProcess_ = false;

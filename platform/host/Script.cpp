@@ -2,6 +2,7 @@
 
 #include "platform/core/InputLimits.h"
 #include "platform/host/Host.h"
+#include "platform/input/InputGate.h"
 #include "platform/services/LocalAds.h"
 #include "platform/ui/UIElement.h"
 
@@ -159,7 +160,8 @@ void Script::DriveKeys(std::uint64_t frame, Host& host, bool tap) {
     }
 }
 
-bool Script::Apply(std::uint64_t frame, Host& host, std::string& error, const KeySink& keys) {
+bool Script::Apply(std::uint64_t frame, Host& host, std::string& error, const KeySink& keys, InputGate* gate) {
+    using Source = InputGate::Source;
     Input& in = host.scene().input();
     auto up = pendingUp_.find(frame);
     if (up != pendingUp_.end()) {
@@ -184,18 +186,32 @@ bool Script::Apply(std::uint64_t frame, Host& host, std::string& error, const Ke
         for (const Action& a : it->second) {
             switch (a.kind) {
             case Action::Kind::PointerDown:
-                in.PointerDown(a.pos);
+                if (gate)
+                    gate->Down(Source::Script, a.pos);
+                else
+                    in.PointerDown(a.pos);
                 break;
             case Action::Kind::PointerMove:
-                in.PointerMove(a.pos);
+                if (gate)
+                    gate->Move(Source::Script, a.pos);
+                else
+                    in.PointerMove(a.pos);
                 break;
             case Action::Kind::PointerUp:
-                in.PointerUp(a.pos);
+                if (gate)
+                    gate->Up(Source::Script, a.pos);
+                else
+                    in.PointerUp(a.pos);
                 break;
             case Action::Kind::Key:
                 if (a.name == "Escape") {
                     // The back key, which the game hears (the window does not close for a script's).
-                    if (a.down) in.KeyDown("Escape");
+                    if (a.down) {
+                        if (gate)
+                            gate->Key("Escape");
+                        else
+                            in.KeyDown("Escape");
+                    }
                     break;
                 }
                 if (!a.down) {
@@ -220,8 +236,12 @@ bool Script::Apply(std::uint64_t frame, Host& host, std::string& error, const Ke
                 }
                 Vec4 r = ScreenRect(host.scene(), *o);
                 Vec2 c(r.x + r.z / 2, r.y + r.w / 2);
-                in.PointerDown(c);
-                pendingUp_[frame + 1] = c;
+                if (gate) {
+                    gate->Tap(Source::Script, c); // the gate lifts it in the next frame
+                } else {
+                    in.PointerDown(c);
+                    pendingUp_[frame + 1] = c;
+                }
                 break;
             }
             case Action::Kind::Ad: {

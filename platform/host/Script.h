@@ -31,6 +31,7 @@
 namespace fx {
 
 class Host;
+class InputGate;
 class Scene;
 
 /// Keyboard steering drags the finger sideways at this many screen widths a second (a quarter of
@@ -63,9 +64,12 @@ class Script {
     /// Parses script text (`source` names it in messages).
     static bool Parse(const std::string& text, const std::string& source, Script& out, std::string& error);
     /// Feeds the actions of `frame` into the scene's input; call after Input::BeginFrame. Keys go
-    /// to `keys` when given. False with a message when an action names a UI element that is not
+    /// to `keys` when given. With a gate (the window's), the pointer actions and presses go through
+    /// it like the devices' input, so nothing passes the advert (its outcome lines do: they are the
+    /// advert's own input). False with a message when an action names a UI element that is not
     /// there.
-    bool Apply(std::uint64_t frame, Host& host, std::string& error, const KeySink& keys = {});
+    bool Apply(std::uint64_t frame, Host& host, std::string& error, const KeySink& keys = {},
+               InputGate* gate = nullptr);
     bool empty() const {
         return actions_.empty() && pendingUp_.empty() && keyUps_.empty() && held_.empty() && !fingerHeld_;
     }

@@ -57,6 +57,8 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> body;
     /// Moved or rebuilt by code since the last step: its trigger pairs need a fresh exact test.
     bool moved = false;
+    /// A kinematic body whose bounds code's move refreshed since the last step (see updateAabbs).
+    bool boundsFresh = false;
     /// Awake when the current step began (a body may fall asleep at the end of the step it moved in).
     bool awake = false;
     /// Bullet's contact manifolds of this body's pairs (kept by the world's dispatcher).

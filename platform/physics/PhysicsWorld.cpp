@@ -529,8 +529,10 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
         std::sort(aabbs_.begin(), aabbs_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
             return x->getWorldArrayIndex() < y->getWorldArrayIndex();
         });
+        // A kinematic body moved by code in this step's flush had its bounds refreshed there, and
+        // nothing has moved it since (it stays in the list: its pairs get the narrow phase).
         for (btCollisionObject* co : aabbs_)
-            updateSingleAabb(co);
+            if (!BodyOf(co)->boundsFresh) updateSingleAabb(co);
         static_cast<TrackingDispatcher*>(m_dispatcher1)->awake = &aabbs_;
     }
 
@@ -1038,6 +1040,7 @@ void PhysicsWorld::Impl::Teleport(PhysicsBody& b) {
         break;
     }
     world.updateSingleAabb(&body);
+    if (b.kind == BodyKind::Kinematic) b.boundsFresh = true;
     if (isStatic && Supports(b)) Wake(body);
     MarkMoved(b);
 }
@@ -1334,8 +1337,10 @@ void PhysicsWorld::Step(float dt, std::vector<ContactEvent>& began) {
     });
     for (const PendingEvent& e : m.events)
         began.push_back({e.a->obj->handle(), e.b->obj->handle(), e.trigger});
-    for (PhysicsBody* b : m.movedList)
+    for (PhysicsBody* b : m.movedList) {
         b->moved = false;
+        b->boundsFresh = false;
+    }
     m.movedList.clear();
 }
 

@@ -4,42 +4,37 @@ namespace fx {
 
 void NotifyingPrefs::SetInt(const std::string& key, int value) {
     inner_->SetInt(key, value);
-    Written();
+    dirty_ = true;
 }
 
 void NotifyingPrefs::SetFloat(const std::string& key, float value) {
     inner_->SetFloat(key, value);
-    Written();
+    dirty_ = true;
 }
 
 void NotifyingPrefs::SetString(const std::string& key, const std::string& value) {
     inner_->SetString(key, value);
-    Written();
+    dirty_ = true;
 }
 
 void NotifyingPrefs::DeleteKey(const std::string& key) {
     inner_->DeleteKey(key);
-    Written();
+    dirty_ = true;
 }
 
-void NotifyingPrefs::BeginBatch() {
-    ++batchDepth_;
-    inner_->BeginBatch();
+void NotifyingPrefs::EndFrame() {
+    inner_->EndFrame();
+    if (!dirty_ || batchDepth_ > 0) return;
+    inner_->Flush();
+    dirty_ = false;
+    written_();
 }
 
-void NotifyingPrefs::EndBatch() {
-    inner_->EndBatch();
-    if (batchDepth_ > 0 && --batchDepth_ == 0 && writtenInBatch_) {
-        writtenInBatch_ = false;
-        written_();
-    }
-}
-
-void NotifyingPrefs::Written() {
-    if (batchDepth_ > 0)
-        writtenInBatch_ = true;
-    else
-        written_();
+void NotifyingPrefs::Flush() {
+    inner_->Flush();
+    if (!dirty_ || batchDepth_ > 0) return;
+    dirty_ = false;
+    written_();
 }
 
 PrefsStore::Value NotifyingPrefs::Read(const std::string& key) const {

@@ -1,7 +1,8 @@
 #pragma once
 // A prefs store that tells after each committed write: it forwards every call to the store it
-// wraps and then runs `written` (the page copies the store's file to IndexedDB there, so a reload
-// or a closed tab loses nothing that was set).
+// wraps and, at the end of each frame that set something, runs `written` once the frame's writes
+// are in the file (the page copies the store's file to IndexedDB there, so a reload or a closed
+// tab loses nothing that was set).
 #include "platform/storage/PrefsStore.h"
 
 #include <functional>
@@ -21,9 +22,19 @@ class NotifyingPrefs : public PrefsStore {
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     std::string saveProblem() const override { return inner_->saveProblem(); }
-    /// Inside a batch the writes are committed at its end: `written` runs once, then.
-    void BeginBatch() override;
-    void EndBatch() override;
+    void BeginBatch() override {
+        ++batchDepth_;
+        inner_->BeginBatch();
+    }
+    void EndBatch() override {
+        if (batchDepth_ > 0) --batchDepth_;
+        inner_->EndBatch();
+    }
+    /// Commits the frame's writes and, when there were any, runs `written` after them. The page's
+    /// store has no writer thread (the browser build has no threads): its frame commits in place,
+    /// so the wait for the file is no wait there.
+    void EndFrame() override;
+    void Flush() override;
 
   protected:
     Value Read(const std::string& key) const override;
@@ -31,10 +42,8 @@ class NotifyingPrefs : public PrefsStore {
   private:
     std::unique_ptr<PrefsStore> inner_;
     std::function<void()> written_;
-    int batchDepth_ = 0;
-    bool writtenInBatch_ = false;
-    /// Runs `written` now, or at the end of the open batch.
-    void Written();
+    bool dirty_ = false; // something was set since `written` last ran
+    int batchDepth_ = 0; // a frame does not end inside a batch (it is never split)
 };
 
 } // namespace fx

@@ -1,7 +1,8 @@
 #pragma once
 // The preferences store: the game's only saved progress, a flat map of keys to one int, float or
-// string each. Every Set is written through at once; the keys that one game event changes (a level
-// end: baseLevel, castleLevel, level) are written together inside a PrefsBatch.
+// string each. Every Set is seen by the next read at once and reaches the saved file with the
+// frame it was made in: the host ends each frame with EndFrame, which commits that frame's writes
+// together (so the keys that one game event changes, inside a PrefsBatch, are never split).
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ class PrefsStore {
     /// The stored string, or `def` when absent or stored with another kind.
     std::string GetString(const std::string& key, const std::string& def = "") const;
 
-    /// Stores the value under the key (replacing any kind) and commits it.
+    /// Stores the value under the key (replacing any kind); it is committed with the frame.
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
@@ -46,6 +47,13 @@ class PrefsStore {
     /// one transaction, so a crash keeps all of them or none. Reads inside see the new values.
     virtual void BeginBatch() {}
     virtual void EndBatch() {}
+
+    /// The end of a frame (the host calls it after each): the frame's writes are committed
+    /// together, one transaction, without the frame waiting for the disk.
+    virtual void EndFrame() {}
+    /// Waits until every write handed over so far is in the file, or has failed (then
+    /// saveProblem() says why). For the end of the game and for tests; never in a frame.
+    virtual void Flush() {}
 
     /// "int", "float", "string" or "none": the kind column of the file.
     static const char* KindName(Kind kind);

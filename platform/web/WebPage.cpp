@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/host/StateDump.h"
+#include "platform/input/InputGate.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screen.h"
@@ -65,6 +66,7 @@ struct Page {
     struct PointerEvent {
         enum class Kind { Down, Move, Up } kind;
         Vec2 css;
+        InputGate::Source source = InputGate::Source::Touch;
     };
     std::vector<PointerEvent> events;
     Vec2 lastCss{0}; // where the pointer was last seen
@@ -73,10 +75,8 @@ struct Page {
     bool escapeQueued = false;
     bool left = false, right = false, up = false, down = false;
 
-    // The game's pointer, as in the window: held since a press the game saw; a release in the
-    // frame of its press waits one frame.
-    bool pointerHeld = false, upPending = false;
-    Vec2 upPendingAt{0};
+    // The game's pointer, as in the window: one finger, and nothing past the advert.
+    InputGate gate;
     // Dear ImGui's pointer (the ad panel's buttons), in drawable pixels.
     Vec2 uiMouse{-1};
     bool uiHeld = false, uiPressed = false;
@@ -92,7 +92,7 @@ struct Page {
     double last = 0;
     Stats stats;
 
-    Page(Host& h, const PageOptions& o) : host(h), opts(o), manual(o.manualFrames) {}
+    Page(Host& h, const PageOptions& o) : host(h), opts(o), gate(h.scene().input()), manual(o.manualFrames) {}
 
     bool Open();
     void FitCanvas();
@@ -173,58 +173,40 @@ void Page::FitCanvas() {
 }
 
 void Page::ApplyInput(const Viewport& vp) {
-    Input& in = host.scene().input();
-    const float sx = float(drawW / cssW), sy = float(drawH / cssH);
-    const float vpTop = float(drawH - vp.y - vp.height);
-    auto toDrawable = [&](Vec2 css) { return Vec2(css.x * sx, css.y * sy); };
-    auto toViewport = [&](Vec2 css) { return toDrawable(css) - Vec2(float(vp.x), vpTop); };
-    const bool adOnScreen = host.ads().showing().has_value();
-    bool pressedThisFrame = false;
-    if (upPending) {
-        in.PointerUp(upPendingAt);
-        upPending = false;
-        pointerHeld = false;
-    }
+    const Vec2 scale(float(drawW / cssW), float(drawH / cssH));
+    // The advert covers the screen: the gate lets nothing of this frame through to the game.
+    gate.BeginFrame(host.ads().showing().has_value());
     uiPressed = false;
     for (const PointerEvent& e : events) {
         // Dear ImGui's own windows (the ad panel) take the pointer while they are under it.
-        const bool uiWants = ImGui::GetIO().WantCaptureMouse || adOnScreen;
-        uiMouse = toDrawable(e.css);
+        const bool overPanel = ImGui::GetIO().WantCaptureMouse;
+        uiMouse = Vec2(e.css.x * scale.x, e.css.y * scale.y);
+        const Vec2 at = ToViewport(e.css, scale, vp, drawH);
         switch (e.kind) {
         case PointerEvent::Kind::Down:
             uiHeld = true;
             uiPressed = true;
-            if (uiWants || pointerHeld) break;
-            in.PointerDown(toViewport(e.css));
-            pointerHeld = true;
-            pressedThisFrame = true;
+            gate.Down(e.source, at, overPanel);
             break;
         case PointerEvent::Kind::Up:
             uiHeld = false;
-            if (!pointerHeld) break;
-            if (pressedThisFrame) {
-                upPending = true;
-                upPendingAt = toViewport(e.css);
-            } else {
-                in.PointerUp(toViewport(e.css));
-                pointerHeld = false;
-            }
+            gate.Up(e.source, at);
             break;
         case PointerEvent::Kind::Move:
-            if ((uiWants && !pointerHeld) || upPending) break;
-            in.PointerMove(toViewport(e.css));
+            gate.Move(e.source, at, overPanel);
             break;
         }
     }
     events.clear();
     if (escapeQueued) {
-        // The back key: the game hears it in this frame, then the page ends.
+        // The back key: the game hears it in this frame (unless the advert takes it), then the page
+        // ends.
         escapeQueued = false;
-        in.KeyDown("Escape");
+        gate.Key("Escape");
         quit = true;
     }
-    in.SetAxis("Horizontal", (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f));
-    in.SetAxis("Vertical", (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f));
+    gate.Axis("Horizontal", (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f));
+    gate.Axis("Vertical", (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f));
 }
 
 void Page::GameFrame(double dt) {
@@ -419,13 +401,13 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         if (e->button != 0 || p->mouseHeld) return EM_FALSE;
         p->mouseHeld = true;
-        p->events.push_back({Page::PointerEvent::Kind::Down, at});
+        p->events.push_back({Page::PointerEvent::Kind::Down, at, InputGate::Source::Mouse});
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
         if (e->button != 0 || !p->mouseHeld) return EM_FALSE;
         p->mouseHeld = false;
-        p->events.push_back({Page::PointerEvent::Kind::Up, at});
+        p->events.push_back({Page::PointerEvent::Kind::Up, at, InputGate::Source::Mouse});
     } else {
-        p->events.push_back({Page::PointerEvent::Kind::Move, at});
+        p->events.push_back({Page::PointerEvent::Kind::Move, at, InputGate::Source::Mouse});
     }
     return EM_TRUE;
 }
@@ -458,7 +440,9 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
         // A page hidden now may be closed without another word: what is written is saved.
         FlushSaveFolder();
         // The finger cannot lift while the page is away: it counts as lifted.
-        if (p->finger >= 0 || p->mouseHeld) p->events.push_back({Page::PointerEvent::Kind::Up, p->lastCss});
+        if (p->finger >= 0 || p->mouseHeld)
+            p->events.push_back({Page::PointerEvent::Kind::Up, p->lastCss,
+                                 p->mouseHeld ? InputGate::Source::Mouse : InputGate::Source::Touch});
         p->finger = -1;
         p->mouseHeld = false;
     }

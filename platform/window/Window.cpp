@@ -5,17 +5,18 @@
 #include "platform/core/InputLimits.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProcessClock.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/host/Host.h"
 #include "platform/host/Script.h"
 #include "platform/host/ScriptRecorder.h"
 #include "platform/host/StateDump.h"
+#include "platform/input/InputGate.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/gl/Gl.h"
+#include "platform/render/gl/GlReadback.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/Screen.h"
-#include "platform/core/Registry.h"
-#include "platform/render/gl/GlReadback.h"
 #include "platform/render/gl/UiPainter.h"
 #include "platform/services/LocalAds.h"
 #include "platform/storage/Png.h"
@@ -38,6 +39,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -225,10 +227,9 @@ struct WindowRun {
     std::uint64_t adInputFrame = 0; // the frame whose input an advert's outcome is
     bool overlay = false, shapes = true;
     bool focused = true, minimized = false, fullscreen = false;
-    // The game's pointer: held since a press that the game saw (by the mouse, or by the keys).
-    bool pointerHeld = false;
-    // Keyboard and gamepad: they hold the same finger, put down on a free point of the screen.
-    bool keysFinger = false;
+    // Every source's way into the game's input: one finger, and nothing past the advert.
+    std::optional<InputGate> gate; // made once the game has booted (its scene holds the input)
+    // Keyboard and gamepad: they hold the same finger (the gate's Keys), put down on a free point.
     Vec2 keysFingerAt{0};
     bool keyLeft = false, keyRight = false, keyUp = false, keyDown = false;
     bool padLeft = false, padRight = false;
@@ -238,8 +239,6 @@ struct WindowRun {
     SDL_Joystick* virtualPad = nullptr;
     std::vector<PadStep> padSteps;
     std::size_t padNext = 0;
-    bool upPending = false; // a release in the frame of its press waits one frame, like a finger
-    Vec2 upPendingAt{0};
     bool quit = false;
     FrameStats stats;
     double bootCpuMs = 0; // processor time of the game's boot (on its own thread)
@@ -340,7 +339,7 @@ bool WindowRun::Open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8); // the holes in the track's floor
     glPreload.Wait();
-    window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    window = SDL_CreateWindow("Fendrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width, opts.height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
         error = std::string("cannot open the window: ") + SDL_GetError();
@@ -407,26 +406,18 @@ Viewport WindowRun::CurrentViewport(Vec2& pointScale) const {
 }
 
 void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
-    Input& in = host.scene().input();
     int drawH = 0;
     SDL_GL_GetDrawableSize(window, nullptr, &drawH);
-    // Window points to viewport pixels, origin top left.
-    const float vpTop = float(drawH - vp.y - vp.height);
     auto toViewport = [&](int x, int y) {
-        return Vec2(float(x) * pointScale.x - float(vp.x), float(y) * pointScale.y - vpTop);
+        return ToViewport(Vec2(float(x), float(y)), pointScale, vp, drawH);
     };
-    const bool adOnScreen = host.ads().showing().has_value();
-    bool pressedThisFrame = false;
-    if (upPending) {
-        in.PointerUp(upPendingAt);
-        upPending = false;
-        pointerHeld = false;
-    }
+    // The advert covers the screen: the gate lets nothing of this frame through to the game.
+    gate->BeginFrame(host.ads().showing().has_value());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         // ImGui's own windows (the ad panel, the overlay) take the mouse when it is over them.
-        const bool uiWants = ImGui::GetIO().WantCaptureMouse || adOnScreen;
+        const bool overPanel = ImGui::GetIO().WantCaptureMouse;
         switch (e.type) {
         case SDL_QUIT:
             quit = true;
@@ -464,31 +455,22 @@ void WindowRun::HandleEvents(const Viewport& vp, Vec2 pointScale) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT || uiWants || pointerHeld) break;
-            in.PointerDown(toViewport(e.button.x, e.button.y));
-            pointerHeld = true;
-            pressedThisFrame = true;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                gate->Down(InputGate::Source::Mouse, toViewport(e.button.x, e.button.y), overPanel);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT || !pointerHeld || keysFinger) break;
-            if (pressedThisFrame) {
-                upPending = true;
-                upPendingAt = toViewport(e.button.x, e.button.y);
-            } else {
-                in.PointerUp(toViewport(e.button.x, e.button.y));
-                pointerHeld = false;
-            }
+            if (e.button.button == SDL_BUTTON_LEFT)
+                gate->Up(InputGate::Source::Mouse, toViewport(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if ((uiWants && !pointerHeld) || upPending || keysFinger) break;
-            in.PointerMove(toViewport(e.motion.x, e.motion.y));
+            gate->Move(InputGate::Source::Mouse, toViewport(e.motion.x, e.motion.y), overPanel);
             break;
         default:
             break;
         }
     }
-    in.SetAxis("Horizontal", float(keyRight) - float(keyLeft));
-    in.SetAxis("Vertical", float(keyUp) - float(keyDown));
+    gate->Axis("Horizontal", float(keyRight) - float(keyLeft));
+    gate->Axis("Vertical", float(keyUp) - float(keyDown));
 }
 
 void WindowRun::OnKey(const SDL_KeyboardEvent& k, bool down) {
@@ -506,8 +488,9 @@ void WindowRun::OnKey(const SDL_KeyboardEvent& k, bool down) {
     if (!down || k.repeat) return;
     switch (k.keysym.scancode) {
     case SDL_SCANCODE_ESCAPE:
-        // The back key: the game hears it in this frame, then the window closes.
-        host.scene().input().KeyDown("Escape");
+        // The back key: the game hears it in this frame (unless the advert takes it), then the
+        // window closes.
+        gate->Key("Escape");
         quit = true;
         break;
     case SDL_SCANCODE_SPACE:
@@ -560,7 +543,7 @@ void WindowRun::OnPadButton(int button, bool down) {
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK:
         if (down) {
-            host.scene().input().KeyDown("Escape");
+            gate->Key("Escape");
             quit = true;
         }
         break;
@@ -577,35 +560,28 @@ Vec2 WindowRun::FreePoint() const {
 // The keyboard's and the gamepad's finger, once per game frame after the window's events: a tap
 // goes down on a free point and lifts in the next frame; steering puts the finger down and drags
 // it sideways at a steady rate until the keys and the stick are let go. The mouse, while it holds
-// the pointer, has it to itself.
+// the pointer, has it to itself; the advert takes the keys' taps and steering (the gate).
 void WindowRun::DriveKeysFinger(const Viewport& vp) {
-    Input& in = host.scene().input();
+    using Source = InputGate::Source;
     float steer = float(keyRight) - float(keyLeft) + float(padRight) - float(padLeft) + stickX;
     steer = std::clamp(steer, -1.0f, 1.0f);
     const bool tap = tapQueued;
     tapQueued = false;
-    if (pointerHeld && !keysFinger) return;
-    if (keysFinger) {
+    if (gate->heldBy(Source::Keys)) {
         if (steer == 0.0f) {
-            in.PointerUp(keysFingerAt);
-            pointerHeld = keysFinger = false;
+            gate->Up(Source::Keys, keysFingerAt);
         } else {
             keysFingerAt.x += steer * kSteerScreensPerSecond * float(vp.width) / 60.0f;
-            in.PointerMove(keysFingerAt);
+            gate->Move(Source::Keys, keysFingerAt);
         }
         return;
     }
-    if (upPending) return; // a tap is still lifting
+    if (gate->held() || gate->modal()) return; // the mouse holds it, a tap is lifting, or the advert is up
     if (steer != 0.0f) {
         keysFingerAt = FreePoint();
-        in.PointerDown(keysFingerAt);
-        pointerHeld = keysFinger = true;
+        gate->Down(Source::Keys, keysFingerAt);
     } else if (tap) {
-        const Vec2 p = FreePoint();
-        in.PointerDown(p);
-        pointerHeld = true;
-        upPending = true;
-        upPendingAt = p;
+        gate->Tap(Source::Keys, FreePoint());
     }
 }
 
@@ -741,6 +717,7 @@ int WindowRun::Run() {
         return 1;
     }
     host.platform().readback = readback.get(); // after the boot: its thread owns the host until then
+    gate.emplace(host.scene().input());
     if (!opts.virtualPadPath.empty()) {
         StartGamepads();
         AttachVirtualPad();
@@ -780,7 +757,7 @@ int WindowRun::Run() {
         PlayPadSteps(frame);
         HandleEvents(vp, pointScale);
         if (!paused) DriveKeysFinger(vp);
-        if (!paused && !script.empty() && !script.Apply(frame, host, error, scriptKeys)) {
+        if (!paused && !script.empty() && !script.Apply(frame, host, error, scriptKeys, &*gate)) {
             LogWarning("window: " + error);
             return 1;
         }
@@ -821,6 +798,7 @@ int WindowRun::Run() {
         ImGui::NewFrame();
         const float top = float(dh - vp.y - vp.height);
         ImDrawList* list = ImGui::GetBackgroundDrawList();
+        DrawSideBars(list, sc, vp, dw, dh);
         list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
         double u0 = ThreadCpuMs();
         painter.Draw(sc, list, Vec2(float(vp.x), top), &renderer->viewProj());
@@ -845,7 +823,8 @@ int WindowRun::Run() {
                 auto dot = path.rfind(".png");
                 path = (dot == std::string::npos ? path : path.substr(0, dot)) + num + ".png";
             }
-            if (!WriteScreenshot(vp, path)) {
+            // The whole window, its bars too (at the default size the picture fills it).
+            if (!WriteScreenshot(Viewport{0, 0, dw, dh}, path)) {
                 LogWarning("window: cannot write " + path);
                 return 1;
             }
@@ -910,6 +889,12 @@ int WindowRun::Run() {
                      double(stats.drawCalls + stats.uiDrawCalls) / n, double(stats.drawCalls) / n,
                      double(stats.uiDrawCalls) / n, stats.drawCallsMax, double(stats.instances) / n,
                      renderer->drawPath() == DrawPath::PerItem ? " (per item)" : "");
+        const FrameCosts& c = host.frameCosts();
+        std::fprintf(
+            stderr,
+            "window: game frames (wall clock) longest %.3f ms, %ld over 2 ms; saves at the frame's end "
+            "longest %.3f ms, %ld over 1 ms, %ld over 2 ms\n",
+            c.maxMs, c.over2Ms, c.saveMaxMs, c.saveOver1Ms, c.saveOver2Ms);
     }
     return quit && screenshot ? 1 : 0;
 }

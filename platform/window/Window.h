@@ -32,6 +32,7 @@ struct WindowOptions {
     /// With a screenshot path: beside every picture written, the renderer's class picture of the
     /// same frame (GlRenderer::SetMask) as PATH.mask.ppm, for the window tests.
     bool shotMasks = false;
+    int width = 540, height = 960; // the window's size at its opening, in pixels
     /// Called with the frame number after the window's and the script's input, before the frame
     /// runs (the autoplay bot).
     std::function<void(std::uint64_t)> beforeFrame;

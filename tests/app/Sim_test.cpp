@@ -105,6 +105,11 @@ TEST(SimCommandLine, UsageErrorsExitTwoInPlainWords) {
         {"bench", "fendrix: \"bench\" needs the name of a benchmark: physics"},
         {"bench physics --frames 0", "fendrix: --frames must be a whole number from 1"},
         {"--script /no/such/file --screenshot x.png", "cannot read \"/no/such/file\": no such file"},
+        {"--window 960 --screenshot x.png", "fendrix: --window must be WxH in pixels, each from 180 to 8192"},
+        {"--window 120x540 --screenshot x.png", "not \"120x540\""},
+        {"--window 960x540x2 --screenshot x.png", "not \"960x540x2\""},
+        {"--window 9000x540 --screenshot x.png", "not \"9000x540\""},
+        {"--window -960x540 --screenshot x.png", "not \"-960x540\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -36,8 +36,10 @@ TEST(PhysicsReferenceScene, GhostRunnerChecksumsThroughSceneFrames) {
 TEST(PhysicsReferenceScene, PushingRunnerEntersEveryTrigger) {
     fx::PhysicsSceneCounts n = RunScene(false, false);
     EXPECT_EQ(n.runnerEntries, 100);
-    // The pushed bodies enter triggers the ghost's world leaves them out of.
-    EXPECT_GT(n.allEntries, 174);
+    // The bodies it pushes along enter the triggers again and again: 381 is what the scene gave
+    // when it was built, before any speed-up of the step (a runner that stops pushing, its pairs
+    // left out of the narrow phase, gives 196).
+    EXPECT_EQ(n.allEntries, 381);
     EXPECT_EQ(n.runnerOverlaps, 0); // a solid runner is not a trigger
 }
 

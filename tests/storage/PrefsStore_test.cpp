@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, PrefsContract,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The page copies the file to IndexedDB when told of a write: by then the write must be in the
-// file, and reads must not ask for copies.
+// file, and reads must not ask for copies. It is told once per frame that wrote, after the frame.
 TEST(NotifyingPrefs, TellsAfterEachCommittedWriteOnly) {
     TempDir dir;
     const std::string path = dir.file("prefs.sqlite");
@@ -158,9 +158,17 @@ TEST(NotifyingPrefs, TellsAfterEachCommittedWriteOnly) {
         seen.push_back(line);
     });
     store.SetInt("level", 2);
+    store.EndFrame();
     store.SetFloat("attackSpeed", 0.5f);
+    store.EndFrame();
     store.SetString("CrossMarketingController", "{}");
+    EXPECT_EQ(seen.size(), 2u) << "a write is told with the end of its frame";
+    store.EndFrame();
+    store.EndFrame(); // a frame that wrote nothing tells nothing
     store.DeleteKey("level");
+    store.SetInt("myCoin", 5);
+    store.DeleteKey("myCoin"); // two more writes of one frame: told once
+    store.EndFrame();
     EXPECT_EQ(store.GetFloat("attackSpeed"), 0.5f);
     EXPECT_EQ(store.GetString("CrossMarketingController"), "{}");
     EXPECT_FALSE(store.HasKey("level"));
@@ -186,7 +194,10 @@ TEST(NotifyingPrefs, TellsOnceAfterABatchCommitsAndPassesOnItsProblem) {
         store.SetInt("baseLevel", 5);
         store.SetInt("level", 2);
         EXPECT_TRUE(seen.empty()) << "nothing is committed before the batch ends";
+        store.EndFrame(); // a frame cannot end inside a batch: it waits for the batch
+        EXPECT_TRUE(seen.empty()) << "nothing is committed before the batch ends";
     }
+    store.EndFrame();
     EXPECT_EQ(seen, std::vector<std::string>{"5/2"});
     EXPECT_TRUE(store.saveProblem().empty());
     auto memory = std::make_unique<MemoryPrefs>();
@@ -213,17 +224,22 @@ TEST(SqlitePrefs, ValuesSurviveReopen) {
     EXPECT_FLOAT_EQ(store->GetFloat("areaOfEffect"), 0.3f);
     EXPECT_EQ(store->GetString("CrossMarketingUIControllerBlast"), "2024-01-01");
     EXPECT_FALSE(store->HasKey("degree"));
+    // While open, the write-ahead log and its index lie beside the file; a closed store leaves
+    // the file alone, everything copied into it.
+    store.reset();
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prefs.sqlite"}));
 }
 
-TEST(SqlitePrefs, EverySetIsCommittedAtOnce) {
-    // A second connection sees each value while the store is still open: nothing waits for a
-    // flush or for the store to close.
+TEST(SqlitePrefs, EverySetIsCommittedWithItsFrame) {
+    // A second connection sees each value while the store is still open, once its frame has
+    // ended: nothing waits for the store to close.
     TempDir dir;
     const std::string path = dir.file("prefs.sqlite");
     auto store = SqlitePrefs::Open(path);
     ASSERT_TRUE(store);
     store->SetInt("myCoin", 250);
+    store->EndFrame();
+    store->Flush();
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -373,6 +389,8 @@ TEST(SqlitePrefs, ABatchReachesTheFileAllTogetherAtItsEnd) {
     store->SetInt("level", 1);
     store->SetInt("castleLevel", 3);
     store->SetInt("baseLevel", 4);
+    store->EndFrame();
+    store->Flush();
     {
         PrefsBatch outer(store.get());
         store->SetInt("baseLevel", 5);
@@ -382,17 +400,133 @@ TEST(SqlitePrefs, ABatchReachesTheFileAllTogetherAtItsEnd) {
         }
         store->SetInt("castleLevel", 0);
         EXPECT_EQ(store->GetInt("level"), 2) << "the store reads its own batch";
+        store->EndFrame(); // a frame cannot end inside a batch: the batch is never split
+        store->Flush();
         // Another reader (the next start after a crash here) still sees the castle before it.
         EXPECT_EQ(ReadBehind(path, "level"), 1);
         EXPECT_EQ(ReadBehind(path, "castleLevel"), 3);
         EXPECT_EQ(ReadBehind(path, "baseLevel"), 4);
     }
+    store->EndFrame();
+    store->Flush();
     EXPECT_EQ(ReadBehind(path, "level"), 2);
     EXPECT_EQ(ReadBehind(path, "castleLevel"), 0);
     EXPECT_EQ(ReadBehind(path, "baseLevel"), 5);
     EXPECT_TRUE(store->saveProblem().empty());
     PrefsBatch none(nullptr); // a bare scene has no store: nothing to do
 }
+
+/// What a second connection reads for one pragma ("journal_mode").
+std::string PragmaBehind(const std::string& path, const char* pragma) {
+    sqlite3* db = nullptr;
+    std::string v;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // The file's header is read first: a connection knows the file is in WAL mode only then.
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("PRAGMA ") + pragma;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+TEST(SqlitePrefs, AFramesWritesGoToTheFileTogetherAtItsEnd) {
+    // The frame's sets (a batch among them) are one commit, made after the frame: the file holds
+    // none of them while the frame runs, and all of them after it; a frame with no write commits
+    // nothing. The file keeps a write-ahead log, so a commit is not a sync.
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    store->SetInt("myCoin", 120);
+    EXPECT_EQ(ReadBehind(path, "myCoin"), std::nullopt) << "written while the frame runs";
+    {
+        PrefsBatch batch(store.get());
+        store->SetInt("baseLevel", 2);
+        store->SetInt("castleLevel", 1);
+    }
+    store->SetInt("myCoin", 135);
+    EXPECT_EQ(ReadBehind(path, "baseLevel"), std::nullopt) << "a batch is committed with its frame";
+    EXPECT_EQ(store->GetInt("myCoin"), 135) << "reads see the frame's writes at once";
+    store->EndFrame();
+    store->Flush();
+    EXPECT_EQ(ReadBehind(path, "myCoin"), 135);
+    EXPECT_EQ(ReadBehind(path, "baseLevel"), 2);
+    EXPECT_EQ(ReadBehind(path, "castleLevel"), 1);
+    EXPECT_EQ(store->commits(), 1u);
+    store->EndFrame();
+    store->Flush();
+    EXPECT_EQ(store->commits(), 1u) << "a frame without writes";
+    EXPECT_EQ(PragmaBehind(path, "journal_mode"), "wal");
+}
+
+// Another process holds the file's write lock (RESERVED, or WAL's writer lock) while the game
+// starts and plays: the start and the frames go on without waiting, the store is not given up
+// (no "cannot be saved" notice), and every write reaches the file once the lock is let go.
+struct LockedCase {
+    const char* name;
+    bool madeByTheGame; // else a file in SQLite's default rollback-journal mode
+};
+
+void PrintTo(const LockedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SqlitePrefsLocked : public ::testing::TestWithParam<LockedCase> {};
+
+TEST_P(SqlitePrefsLocked, WritesWaitOffTheFrameAndAreNotLost) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    if (GetParam().madeByTheGame) {
+        auto first = SqlitePrefs::Open(path);
+        ASSERT_TRUE(first);
+        first->SetInt("level", 3);
+    } else {
+        RunSql(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value);"
+                     "INSERT INTO prefs VALUES('level','int',3);");
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto store = SqlitePrefs::Open(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("level"), 3) << "the saved progress is read";
+    EXPECT_EQ(store->saveProblem(), "") << "a lock is no reason to give the file up";
+    for (int frame = 0; frame < 5; ++frame) {
+        store->SetInt("myCoin", 100 + frame);
+        store->EndFrame();
+    }
+    {
+        PrefsBatch batch(store.get());
+        store->SetInt("level", 4);
+        store->SetInt("castleLevel", 0);
+    }
+    store->EndFrame();
+    EXPECT_EQ(ReadBehind(path, "myCoin"), std::nullopt) << "nothing can be in while the lock is held";
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store->Flush();
+    EXPECT_EQ(store->saveProblem(), "");
+    EXPECT_EQ(ReadBehind(path, "myCoin"), 104);
+    EXPECT_EQ(ReadBehind(path, "level"), 4);
+    EXPECT_EQ(ReadBehind(path, "castleLevel"), 0);
+    store->SetInt("myCoin", 200);
+    store->EndFrame();
+    store->Flush();
+    EXPECT_EQ(ReadBehind(path, "myCoin"), 200);
+    EXPECT_EQ(PragmaBehind(path, "journal_mode"), "wal") << "taken up by a commit once the file is free";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsLocked,
+                         ::testing::Values(LockedCase{"MadeByTheGame", true},
+                                           LockedCase{"RollbackJournal", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 /// Limits how large a file this process may write (a full disk, even for root), and restores it.
 class FileSizeLimit {
@@ -462,11 +596,17 @@ TEST(SqlitePrefs, AWriteThatFailsLaterMovesTheStoreToMemoryWithTheWholeBatch) {
     store->SetInt("level", 1);
     store->SetInt("castleLevel", 2);
     store->SetInt("baseLevel", 3);
+    store->EndFrame();
+    store->Flush();
     {
         FileSizeLimit full(1);
-        PrefsBatch batch(store.get());
-        store->SetInt("baseLevel", 4);
-        store->SetInt("castleLevel", 3);
+        {
+            PrefsBatch batch(store.get());
+            store->SetInt("baseLevel", 4);
+            store->SetInt("castleLevel", 3);
+        }
+        store->EndFrame();
+        store->Flush();
     }
     EXPECT_FALSE(store->saveProblem().empty());
     EXPECT_EQ(store->GetInt("baseLevel"), 4) << "memory holds the batch";

@@ -290,6 +290,33 @@ EOF
     sim finish --frames "$EF" --script "$T/run.jsonl" --prefs "$(eggs finish-sim)"
     window finish --screenshot "$T/finish.png" --frames "$EF" --script "$T/run.jsonl" --seed 1 --prefs "$(eggs finish)"
     verdict $CHECK contrast "$T/finish.png" "$T/finish.json" "end screen"
+    # 8b. Nothing goes through an advert: with the "4x the coins" advert up (its claim pressed on the
+    #     end screen), a gamepad A tap (the keys' tap, put on a free point of the screen) must not
+    #     press "CLAIM N" behind it. The window ends as the simulator does with no tap at all.
+    cp "$T/run.jsonl" "$T/advert.jsonl"
+    echo "{\"frame\": $EF, \"press\": \"claimButton\"}" >>"$T/advert.jsonl"
+    cat >"$T/advert-pad.jsonl" <<EOF
+{"frame": $((EF + 20)), "button": "a", "down": true}
+{"frame": $((EF + 24)), "button": "a", "down": false}
+EOF
+    sim advert-sim --frames $((EF + 50)) --script "$T/advert.jsonl" --prefs "$(eggs advert-sim)"
+    window advert --screenshot "$T/advert.png" --frames $((EF + 50)) --script "$T/advert.jsonl" --seed 1 \
+        --virtual-gamepad "$T/advert-pad.jsonl" --prefs "$(eggs advert)" --dump "$T/advert.json"
+    verdict python3 - "$T/advert.json" "$T/advert-sim.json" <<'EOF'
+import json, sys
+w, s = (json.load(open(p)) for p in sys.argv[1:3])
+checks = [
+    (w["adNetwork"].get("showing") == "RewardedQuadra", f"the advert is still up: {w['adNetwork'].get('showing')}"),
+    (w["GameSetup"]["myCoin"] == s["GameSetup"]["myCoin"],
+     f"the pad's tap claimed nothing: coins {w['GameSetup']['myCoin']} (with no tap {s['GameSetup']['myCoin']})"),
+    (w["prefs"].get("myCoin") == s["prefs"].get("myCoin"),
+     f"and saved nothing: stored coins {w['prefs'].get('myCoin')} ({s['prefs'].get('myCoin')})"),
+    (w["ui"]["claimNonVideoObj"]["scale"][0] >= 1, "the plain claim is still on the end screen"),
+]
+for ok, what in checks:
+    print(("ok   " if ok else "FAIL ") + what)
+sys.exit(0 if all(ok for ok, _ in checks) else 1)
+EOF
 else
     fails=$((fails + 1))
 fi
@@ -358,6 +385,21 @@ done
 #     and the holes in the track show water or land, never the sky.
 window world --seed 1 --autoplay --screenshot "$T/world.png" --shot-every 10 --frames 1400 --shot-masks
 verdict $CHECK world "$T/world" 0.2
+
+# 9d. --window opens the window (and the screenshot) at the size asked: a wide one shows the
+#     portrait picture between bars filled with the sky and the water, not black ones.
+window wide --screenshot "$T/wide.png" --frames 30 --seed 1 --window 960x540
+verdict python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+from check_png import read_png, luminance
+img = read_png(sys.argv[2])
+ok_size = (img.width, img.height) == (960, 540)
+bar = [img.px(x, y) for y in range(0, img.height, 9) for x in list(range(0, 300, 9)) + list(range(660, 960, 9))]
+dark = sum(1 for p in bar if luminance(p) < 0.05) / len(bar)
+print(("ok   " if ok_size else "FAIL ") + f"--window 960x540 shoots {img.width}x{img.height}")
+print(("ok   " if dark < 0.02 else "FAIL ") + f"the side bars are filled ({100 * dark:.0f} % of them near black)")
+sys.exit(0 if ok_size and dark < 0.02 else 1)' "$HERE" "$T/wide.png"
 
 # No text spilled out of its box in any window run (the painter says so once per text).
 if grep -h "overflows its box" "$T"/*.log; then

@@ -646,6 +646,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     // smaller on screen than kLowDetailPixels in radius is drawn with the low-detail mesh.
     const float pixelsPerUnit = proj[1][1] * float(vp.height) * 0.5f;
     constexpr float kLowDetailPixels = 16.0f;
+    constexpr float kSmallestDetailPixels = 1.5f; // in radius
 
     // Light: the first active object with a Light; its forward is the direction light travels.
     Vec3 lightDir = glm::normalize(Vec3(0.3f, -1.0f, 0.45f));
@@ -704,7 +705,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
     // One drawn copy: culled, faded when it stands between the eye and the runner, then queued.
     // `hero`: part of the runner (never faded, its rim drawn); `ownMode` 0 lit, 1 unlit, 2 water.
     auto emit = [&](MeshKind kind, const Mat4& world, Vec4 color, Vec4 color2, int ownMode, bool cutByHoles,
-                    bool hero, float alpha, bool far) {
+                    bool hero, float alpha, bool far, bool detail) {
         std::size_t id = Impl::MeshId(kind, MeshDetail::Full);
         if (id >= m.meshes.size() || !m.meshes[id].vao) return;
         Vec3 centre(world[3]);
@@ -717,6 +718,12 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         }
         int mode = ownMode;
         const float depth = glm::dot(centre - camPos, camForward);
+        // A detail (a mesh part, a piece of scenery) smaller than a pixel or two on the screen
+        // shows nothing: not drawn (a far enemy's eyes, a distant tree).
+        if (detail && depth > 0 && radius * pixelsPerUnit < kSmallestDetailPixels * depth) {
+            ++m.stats.culled;
+            return;
+        }
         if (focus && !hero && mode != 2 && depth < focusDepth - 0.6f) {
             if (radius < 4.5f) {
                 // Not drawn in the nearer half, a ghost beyond, almost whole beside the runner.
@@ -791,7 +798,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         for (const MeshPart& part : mr->parts) {
             const Mat4 pw = world * glm::translate(Mat4(1), part.position) * glm::mat4_cast(Euler(part.rotation)) *
                             glm::scale(Mat4(1), part.scale);
-            emit(part.mesh, pw, ToVec4(part.color), noRim, part.unlit ? 1 : 0, false, hero, alpha, false);
+            emit(part.mesh, pw, ToVec4(part.color), noRim, part.unlit ? 1 : 0, false, hero, alpha, false, true);
         }
         if (mr->mesh == MeshKind::None) continue;
         const Material* mat = mr->material;
@@ -815,7 +822,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
             color = (mat ? ToVec4(mat->GetColor("_Color")) : Vec4(0.8f, 0.8f, 0.8f, 1)) * tint;
             if (mat && (mat->shader == "unlit" || mat->shader == "sky")) mode = 1;
         }
-        emit(mr->mesh, world, color, color2, mode, mat && mat->cutByHoles, hero, alpha, false);
+        emit(mr->mesh, world, color, color2, mode, mat && mat->cutByHoles, hero, alpha, false, false);
     }
     // The place around the track, on the water's level (a view with no water has none).
     if (water && cam->targetTexture.empty()) {
@@ -826,7 +833,7 @@ void GlRenderer::Render(Scene& scene, const std::vector<GameObject*>& objects, c
         m.scenery.clear();
         BuildScenery(camPos, fog ? cam->fogEnd : 130.0f, waterY, theme, m.scenery);
         for (const SceneryPiece& piece : m.scenery)
-            emit(piece.mesh, piece.world, ToVec4(piece.color), noRim, 0, false, false, 1.0f, true);
+            emit(piece.mesh, piece.world, ToVec4(piece.color), noRim, 0, false, false, 1.0f, true, true);
     }
 
     // Soft round shadows on the solid ground straight below (none over a gap or the water); they

@@ -268,6 +268,11 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
     textCount_ = 0;
     DropUnused();
     const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
+    // Texts hung under scene objects ("+1", "-1") that would land on one drawn before them this
+    // frame are lifted above it, each root once (its children go with it): they stack, never
+    // overlap.
+    stacked_.clear();
+    lifts_.clear();
     Platform* platform = scene.platformOrNull();
     motion_.BeginFrame(scene.unscaledDeltaTime(), platform ? platform->audio : nullptr, cs);
     placed_.clear();
@@ -295,6 +300,9 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
             // The element's rectangle scales with the object and with the element's own root.
             const float k = worldScale * std::abs(uiRoot->localScale().y);
             r = Vec4(at.x + (r.x - centre.x) * k, at.y + (r.y - centre.y) * k, r.z * k, r.w * k);
+            // Only a text that shows takes a place (a faded one gives way).
+            const bool shows = o == uiRoot && e->hasText && e->text.color.a > 76;
+            r.y += LiftOf(uiRoot, shows ? r : Vec4(0));
         }
         if (r.z <= 0.0f || r.w <= 0.0f) continue;
         // Canvas elements move with their look's effects (a pop, a shake) and their panels'.
@@ -351,6 +359,36 @@ void UiPainter::Draw(Scene& scene, ImDrawList* list, Vec2 origin, const Mat4* vi
     }
     DrawMotion(list, origin, cs);
     motion_.EndFrame();
+}
+
+float UiPainter::LiftOf(const GameObject* root, Vec4 r) {
+    for (const auto& [who, dy] : lifts_)
+        if (who == root) return dy;
+    float dy = 0;
+    // The letters of a short text fill the middle of its box: the stacking goes by that part, so
+    // that a text moves up by about its own letters' height, not by its whole box.
+    r = Vec4(r.x + r.z * 0.3f, r.y + r.w * 0.2f, r.z * 0.4f, r.w * 0.6f);
+    if (r.z > 0 && r.w > 0) {
+        auto overlaps = [&](const Vec4& q) {
+            const float y = r.y + dy;
+            return r.x < q.x + q.z && q.x < r.x + r.z && y < q.y + q.w && q.y < y + r.w;
+        };
+        // Up past whatever it lands on, again while the new place lands on another.
+        for (int pass = 0; pass < 8; ++pass) {
+            bool moved = false;
+            for (const Vec4& q : stacked_)
+                if (overlaps(q)) {
+                    dy = q.y - r.w - r.y - 1.0f;
+                    moved = true;
+                }
+            if (!moved) break;
+        }
+        // Never far from what it is about: at most two more rows up.
+        dy = std::max(dy, -2.5f * r.w);
+        stacked_.push_back(Vec4(r.x, r.y + dy, r.z, r.w));
+    }
+    lifts_.push_back({root, dy});
+    return dy;
 }
 
 void UiPainter::DrawMotion(ImDrawList* list, Vec2 origin, float cs) {

@@ -94,6 +94,11 @@ class UiPainter {
     std::vector<ImFont*> rims_;  // fonts_'s rim fonts, or none
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     int drawn_ = 0;
+    /// How far up the element root hung under a scene object is moved this frame, set the first
+    /// time it is drawn from its rectangle `r` (see Draw); 0 for a root not yet placed with none.
+    float LiftOf(const GameObject* root, Vec4 r);
+    std::vector<Vec4> stacked_;                              // this frame's placed floating texts
+    std::vector<std::pair<const GameObject*, float>> lifts_; // and the lift of each root
     // Kept from frame to frame so that their names' storage is reused, not allocated anew.
     std::vector<DrawnText> texts_;
     std::size_t textCount_ = 0;
