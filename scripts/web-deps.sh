@@ -11,6 +11,8 @@
 #   --print-source-lines   only print the deb-src entries it would add to apt's configuration (or
 #                          that there are some already) and exit; FENDRIX_APT_ETC names another
 #                          folder than /etc/apt to read (the tests give it small fixtures)
+#   --sources-only         only make sure apt has Debian's source lines (adding them as below) and
+#                          exit; scripts/fuzz-deps.sh uses it for its own source package
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -19,11 +21,13 @@ jobs=${FENDRIX_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 print_only=0
+sources_only=0
 case ${1:-} in
 --print-source-lines) print_only=1 ;;
+--sources-only) sources_only=1 ;;
 "") ;;
 *)
-    echo "web-deps: unknown option $1 (known: --print-source-lines)" >&2
+    echo "web-deps: unknown option $1 (known: --print-source-lines, --sources-only)" >&2
     exit 2
     ;;
 esac
@@ -33,7 +37,7 @@ apt_etc=${FENDRIX_APT_ETC:-/etc/apt}
 recipe=3
 out=$deps/out
 stamp=$out/.built-$recipe
-if [[ -f $stamp ]] && ((!print_only)); then
+if [[ -f $stamp ]] && ((!print_only && !sources_only)); then
     exit 0
 fi
 
@@ -149,6 +153,7 @@ elif ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
     # Source lines are there but their index was never downloaded.
     "${as_root[@]}" apt-get update -qq || unavailable "apt-get update failed"
 fi
+((!sources_only)) || exit 0
 
 # 2. The source packages, unpacked with Debian's patches applied.
 src=$deps/src
