@@ -18,6 +18,10 @@
 # into the root and unmounted again at the end, whatever happened.
 # The exit code is the command's (or 1 when making the root failed).
 set -euo pipefail
+
+# The whole script is one function, read in full before it starts: bash reads a script as it runs
+# it, and this one runs for up to an hour while the checkout it belongs to may be edited.
+main() {
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 root=
@@ -123,6 +127,12 @@ elif [[ -e $root ]]; then
 fi
 root=$(mkdir -p "$root" && cd "$root" && pwd)
 
+# The commit tried is the one checked out now: commits made while the root is being made do not count.
+head=$(git -C "$src" rev-parse HEAD)
+if [[ -n $(git -C "$src" status --porcelain --untracked-files=no) ]]; then
+    log "note: $src has changes that are not committed; the root gets commit $head without them"
+fi
+
 mounted=()
 cleanup() {
     local i
@@ -186,11 +196,7 @@ if [[ ${#cas[@]} -gt 0 ]]; then
     chroot "$root" /usr/sbin/update-ca-certificates >/dev/null
 fi
 
-# The checkout's last commit, cloned as a new user would have it.
-head=$(git -C "$src" rev-parse HEAD)
-if [[ -n $(git -C "$src" status --porcelain --untracked-files=no) ]]; then
-    log "note: $src has changes that are not committed; the root gets commit $head without them"
-fi
+# The checkout's last commit (as it was when this script started), cloned as a new user would have it.
 git clone -q --no-local "$src" "$root/root/fendrix"
 git -C "$root/root/fendrix" checkout -q --detach "$head"
 
@@ -223,3 +229,6 @@ else
     log "root kept: $root"
 fi
 exit $rc
+}
+
+main "$@"

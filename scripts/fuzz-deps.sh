@@ -3,7 +3,7 @@
 # the same instrumentation as the game's sources (libFuzzer's coverage, ASan, UBSan), so that
 # fuzz_png sees inside the decoder instead of stopping at the system library's door. zlib stays
 # the system's. Nothing of libpng enters git: the source comes with `apt-get source` (after adding
-# deb-src lines copied from the configured mirror, as scripts/web-deps.sh does; a source already
+# deb-src lines copied from the configured mirror by scripts/web-deps.sh --sources-only; a source already
 # fetched for the browser build is taken from there) and is built once into build/fuzz-deps.
 #
 # Output: build/fuzz-deps/out/lib/libpng16.a and build/fuzz-deps/out/include/{png,pngconf,pnglibconf}.h
@@ -28,16 +28,11 @@ if [[ ! -d $src ]]; then
     if [[ -f $web_src/png.c ]]; then
         cp -r "$web_src" "$src"
     else
-        if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-            base=/etc/apt/sources.list.d/debian.sources
-            if [[ ! -f $base ]]; then
-                echo "fuzz-deps: no $base to copy the source lines from; add deb-src lines for Debian 12 and run apt-get update" >&2
-                exit 1
-            fi
-            log "adding Debian's source lines (/etc/apt/sources.list.d/fendrix-deb-src.sources)"
-            sed 's/^Types: deb$/Types: deb-src/' "$base" | "${as_root[@]}" tee /etc/apt/sources.list.d/fendrix-deb-src.sources >/dev/null
-            "${as_root[@]}" apt-get update -qq
-        fi
+        # Debian's source lines, whatever form apt is set up in (the browser build's script knows them).
+        bash "$root/scripts/web-deps.sh" --sources-only || {
+            echo "fuzz-deps: Debian's source lines cannot be had here" >&2
+            exit 1
+        }
         tmp=$deps/src/.get
         rm -rf "$tmp" && mkdir -p "$tmp"
         # A mirror may lack the newest security upload: then the release's own version.

@@ -7,6 +7,12 @@
 # Output: $DEPS/out/lib/*.a, $DEPS/out/include (the libraries' headers) and $DEPS/out/sysinc (links
 # to the header-only libraries glm, nlohmann-json, spdlog and fmt, so that /usr/include itself is
 # never on the browser build's include path).
+#
+#   --print-source-lines   only print the deb-src entries it would add to apt's configuration (or
+#                          that there are some already) and exit; FENDRIX_APT_ETC names another
+#                          folder than /etc/apt to read (the tests give it small fixtures)
+#   --sources-only         only make sure apt has Debian's source lines (adding them as below) and
+#                          exit; scripts/fuzz-deps.sh uses it for its own source package
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -14,11 +20,24 @@ deps=${FENDRIX_WEB_DEPS:-$root/build/web-deps}
 jobs=${FENDRIX_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+print_only=0
+sources_only=0
+case ${1:-} in
+--print-source-lines) print_only=1 ;;
+--sources-only) sources_only=1 ;;
+"") ;;
+*)
+    echo "web-deps: unknown option $1 (known: --print-source-lines, --sources-only)" >&2
+    exit 2
+    ;;
+esac
+apt_etc=${FENDRIX_APT_ETC:-/etc/apt}
+
 # Bump when the way a library is built changes: every library is then built again.
 recipe=3
 out=$deps/out
 stamp=$out/.built-$recipe
-if [[ -f $stamp ]]; then
+if [[ -f $stamp ]] && ((!print_only && !sources_only)); then
     exit 0
 fi
 
@@ -34,7 +53,7 @@ fi
 # whichever form apt is set up with (the one-line sources.list the installer writes, or deb822
 # .sources files). When none can be read, the mirrors apt itself reports are used.
 # Exit code 3 means Debian's sources cannot be had here (test.sh then skips the browser tests).
-src_dir=/etc/apt/sources.list.d
+src_dir=$apt_etc/sources.list.d
 own_list=$src_dir/fendrix-deb-src.list
 own_sources=$src_dir/fendrix-deb-src.sources
 unavailable() {
@@ -42,13 +61,13 @@ unavailable() {
     exit 3
 }
 have_deb_src() {
-    grep -rqsE '^[[:space:]]*(Types:.*\<deb-src\>|deb-src[[:space:]])' /etc/apt/sources.list "$src_dir"/
+    grep -rqsE '^[[:space:]]*(Types:.*\<deb-src\>|deb-src[[:space:]])' "$apt_etc/sources.list" "$src_dir"/
 }
 # The releases whose sources the libraries are taken from (third-party entries are left alone).
 release_re='^bookworm(-updates|-security)?$'
 one_line_src() { # deb-src twins of the one-line deb entries of Debian 12
     local f
-    for f in /etc/apt/sources.list "$src_dir"/*.list; do
+    for f in "$apt_etc/sources.list" "$src_dir"/*.list; do
         [[ -r $f && $f != "$own_list" ]] || continue
         awk -v re="$release_re" '
             $1 == "deb" {
@@ -82,22 +101,38 @@ deb822_src() { # deb-src twins of the deb822 stanzas of Debian 12 (other fields 
     done
 }
 apt_reported_src() { # from apt's own reading of its configuration, whatever its form
-    apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null |
+    apt-get -o Dir::Etc::SourceList="$apt_etc/sources.list" -o Dir::Etc::SourceParts="$src_dir" \
+        indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' 2>/dev/null |
         awk -v re="$release_re" '$1 == "deb" && $3 ~ re { print "deb-src " $2 " " $3 " " $4 }' | sort -u
 }
 write_root_file() { # write_root_file FILE: standard input into FILE, as root
     "${as_root[@]}" tee "$1" >/dev/null
 }
-if ! have_deb_src; then
+wanted_src() { # sets lines (one-line entries) and stanzas (deb822) of the deb-src entries to add
     lines=$(one_line_src)
     stanzas=$(deb822_src)
     if [[ -z $lines && -z $stanzas ]]; then
         lines=$(apt_reported_src)
         if [[ -z $lines ]]; then
             lines="deb-src http://deb.debian.org/debian bookworm main"
-            log "no Debian 12 entry found in apt's configuration: using $lines"
+            log "no Debian 12 entry found in apt's configuration: using $lines" >&2
         fi
     fi
+}
+if ((print_only)); then
+    if have_deb_src; then
+        echo "deb-src entries are there already"
+    else
+        wanted_src
+        echo "== $(basename "$own_list")"
+        [[ -z $lines ]] || echo "$lines"
+        echo "== $(basename "$own_sources")"
+        [[ -z $stanzas ]] || echo "$stanzas"
+    fi
+    exit 0
+fi
+if ! have_deb_src; then
+    wanted_src
     if [[ -n $lines ]]; then
         log "adding Debian's source lines ($own_list)"
         printf '# Added by Fendrix scripts/web-deps.sh: the browser build compiles its libraries from these.\n%s\n' \
@@ -118,6 +153,7 @@ elif ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
     # Source lines are there but their index was never downloaded.
     "${as_root[@]}" apt-get update -qq || unavailable "apt-get update failed"
 fi
+((!sources_only)) || exit 0
 
 # 2. The source packages, unpacked with Debian's patches applied.
 src=$deps/src
