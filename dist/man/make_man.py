@@ -107,9 +107,9 @@ def parse(help_text):
 
 def option_items(options):
     out = []
-    for spec, text in options:
+    for flags, text in options:
         out.append(".TP")
-        out.append("\\fB" + roff(spec) + "\\fR")
+        out.append("\\fB" + roff(flags) + "\\fR")
         out.append(roff(text) if text else "")
     return out
 
