@@ -1,6 +1,6 @@
 #pragma once
 // Plain HTTP GET requests answered asynchronously on the main thread.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 // Analytics: a collection switch, the predefined ad-impression event and free events.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <map>
 #include <string>

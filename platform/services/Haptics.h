@@ -1,7 +1,7 @@
 #pragma once
 // Haptic feedback: the preset kinds the game plays. On a desktop there is no vibration motor, so
 // LocalHaptics writes a log line per play and counts them.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <map>
 #include <string>

@@ -2,8 +2,8 @@
 // A simulated ad network. Loads succeed with the fill rate after the latency; a shown ad stays on
 // screen until Resolve gives its outcome (the window's close/reward buttons, the simulator's
 // script), or, when autoResolveSeconds is set, by itself after that time.
+#include "platform/core/CallbackQueue.h"
 #include "platform/services/Ads.h"
-#include "platform/services/CallbackQueue.h"
 
 #include <functional>
 #include <map>

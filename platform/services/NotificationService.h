@@ -1,7 +1,7 @@
 #pragma once
 // Local notifications: channels, scheduled notifications with a fire time, an event when one
 // arrives while the game runs, and the one that opened the app.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 // Remote configuration: string values by key, fetched asynchronously, used once activated.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The in-app review prompt: request a flow (yields a ticket), then launch it with the ticket.
 // Whether a prompt is shown is the service's decision; the game only asks.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <functional>
 #include <set>

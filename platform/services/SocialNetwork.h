@@ -1,7 +1,7 @@
 #pragma once
 // The social-network service: initialised once, then told of the app's launch. LocalSocialNetwork
 // keeps its state in memory and reports the launch to the log and the counters.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <functional>
 #include <memory>

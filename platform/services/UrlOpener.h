@@ -4,7 +4,7 @@
 // as a command). LocalUrlOpener logs and records every page it opens; given a browser program
 // (the window uses xdg-open) it also starts that program with the address as its one argument,
 // with no shell in between.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 #include <string>
 #include <vector>

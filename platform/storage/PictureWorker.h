@@ -4,7 +4,7 @@
 // work that remains runs on one worker thread so that a frame never waits for it. Results reach the
 // caller on the main thread through the PostFn it was given. A build without threads (the browser's)
 // runs each job from the queue at the start of a later frame instead, one job at a time.
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 #include "platform/storage/Png.h"
 
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "platform/services/CallbackQueue.h"
+#include "platform/core/CallbackQueue.h"
 
 namespace fx {
 
