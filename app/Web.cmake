@@ -28,9 +28,8 @@ add_custom_target(fx_web_font DEPENDS ${FX_WEB_FONT})
 
 add_executable(fendrix-web WebMain.cpp)
 add_dependencies(fendrix-web fx_web_font)
-target_include_directories(fendrix-web PRIVATE ${FENDRIX_ROOT})
 target_compile_options(fendrix-web PRIVATE ${FENDRIX_WARNINGS})
-target_link_libraries(fendrix-web PRIVATE fx_web fx_game fx_platform)
+target_link_libraries(fendrix-web PRIVATE fx_web fx_game fx_host fx_core)
 file(GLOB_RECURSE FX_CONTENT_FILES CONFIGURE_DEPENDS ${FENDRIX_ROOT}/content/*)
 set(FX_WEB_LINK_INPUTS ${FX_WEB_DIR}/fendrix_page.js ${FX_WEB_DIR}/shell/api.js ${FX_CONTENT_FILES} ${FX_WEB_FONT})
 string(JOIN "," FX_WEB_LINK_DEPENDS ${FX_WEB_LINK_INPUTS})
@@ -53,9 +52,8 @@ target_link_options(fendrix-web PRIVATE
 
 # The icon tool is the desktop's own, built for node here and run as the build's emulator.
 add_executable(fendrix-icon IconTool.cpp)
-target_include_directories(fendrix-icon PRIVATE ${FENDRIX_ROOT})
 target_compile_options(fendrix-icon PRIVATE ${FENDRIX_WARNINGS})
-target_link_libraries(fendrix-icon PRIVATE fx_platform)
+target_link_libraries(fendrix-icon PRIVATE fx_storage)
 target_link_options(fendrix-icon PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
 set(FX_ICONS)
 foreach(size 192 512)
