@@ -19,14 +19,25 @@ import tempfile
 
 # (target whose files' flags are used, header included, whether it is found)
 CASES = [
-    # The core: itself, and the libraries it is written on.
+    # The core: itself, and the libraries it is written on (glm, nlohmann-json).
     ("fx_core", "platform/core/Scene.h", True),
     ("fx_core", "platform/core/Math.h", True),
-    # Nothing above it that it does not link, nor the game, the tests, the app.
+    ("fx_core", "platform/core/JsonArena.h", True),
+    # No other module: the modules register with the core, not the other way round.
+    ("fx_core", "platform/input/InputGate.h", False),
+    ("fx_core", "platform/physics/Rigidbody.h", False),
+    ("fx_core", "platform/anim/Animator.h", False),
+    ("fx_core", "platform/audio/AudioSource.h", False),
+    ("fx_core", "platform/render/model/MeshRenderer.h", False),
+    ("fx_core", "platform/ui/UIElement.h", False),
+    ("fx_core", "platform/storage/Png.h", False),
+    ("fx_core", "platform/net/WebClient.h", False),
+    ("fx_core", "platform/sound/SoundMixer.h", False),
     ("fx_core", "platform/host/Host.h", False),
     ("fx_core", "platform/services/LocalAds.h", False),
     ("fx_core", "platform/render/gl/GlRenderer.h", False),
     ("fx_core", "platform/window/Window.h", False),
+    # Nor the game, the tests or the app.
     ("fx_core", "game/flow/GameSetup.h", False),
     ("fx_core", "tests/support/GameHarness.h", False),
     ("fx_core", "app/Modes.h", False),
@@ -50,6 +61,7 @@ CASES = [
     ("fx_game", "game/flow/GameSetup.h", True),
     ("fx_game", "platform/physics/Rigidbody.h", True),
     ("fx_game", "platform/host/Host.h", False),
+    ("fx_game", "platform/input/InputGate.h", False),
     ("fx_game", "platform/render/gl/UiPainter.h", False),
     ("fx_game", "platform/window/Window.h", False),
     ("fx_game", "tests/support/GameHarness.h", False),
