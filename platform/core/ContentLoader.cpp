@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -250,7 +251,7 @@ struct ContentLoader::Impl {
             {"children", kChildren}, {"instance", kInstance}, {"comment", kComment}};
         // A misspelt member inside a component would silently keep its default.
         static const std::array<std::vector<std::string_view>, kComponents> kComponentMembers{{
-            {"bools", "floats", "clips", "comment"},                                          // animator
+            {"bools", "floats", "clips", "motion", "comment"},                                // animator
             {"clip", "volume", "loop", "playOnAwake", "comment"},                             // audio
             {"fov", "focus", "pullBack", "lensShift", "fog", "target", "comment"},            // camera
             {"comment"},                                                                      // cloth
@@ -651,6 +652,38 @@ struct ContentLoader::Impl {
                 clip.loop = Value(c, "loop", true, doc, path, cat);
                 a.clips.push_back(clip);
             }
+        if (const json* m = Object(j, "motion", doc, path, at)) Motion(*m, a.motion, doc, path);
+    }
+
+    // Which parameter draws which procedural motion, and the name parts of what it swings
+    // (matched in lower case).
+    void Motion(const json& j, AnimMotion& m, std::size_t doc, const std::string& path) {
+        const std::string at = "animator.motion.";
+        static const std::set<std::string, std::less<>> kMembers{
+            "stride", "spin", "slump", "tuck", "flinch", "toss", "tossParts", "legs", "comment"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!kMembers.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\" of animator.motion");
+        Read(j, "stride", m.stride, doc, path, at);
+        Read(j, "spin", m.spin, doc, path, at);
+        Read(j, "slump", m.slump, doc, path, at);
+        Read(j, "tuck", m.tuck, doc, path, at);
+        Read(j, "flinch", m.flinch, doc, path, at);
+        Read(j, "toss", m.toss, doc, path, at);
+        auto names = [&](const char* key, std::vector<std::string>& out) {
+            const json* list = Array(j, key, doc, path, at);
+            if (!list) return;
+            for (const json& n : *list) {
+                std::string s;
+                if (!Convert(n, s)) {
+                    Error(doc, path, at + "\"" + key + "\" holds texts");
+                    continue;
+                }
+                std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+                out.push_back(std::move(s));
+            }
+        };
+        names("tossParts", m.tossParts);
+        names("legs", m.legs);
     }
 
     void Audio(const json& j, GameObject* o, std::size_t doc, const std::string& path) {

@@ -71,7 +71,7 @@ TEST_F(StateDumpTest, ABehaviourBoundToANameIsTheFirstObjectOfThatName) {
     EXPECT_EQ(m["position"], json::array({1, 2, 3}));
     EXPECT_EQ(m["rotation"], json::array({0, 0, 0}));
     EXPECT_EQ(m["scale"], json::array({2, 2, 2})); // the transform's scale takes the member...
-    EXPECT_EQ(m["fields"]["scale"], true);          // ...and the field keeps its value under "fields"
+    EXPECT_EQ(m["fields"]["scale"], true);         // ...and the field keeps its value under "fields"
     EXPECT_EQ(m["fields"]["level"], 4);
 }
 
