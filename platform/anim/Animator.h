@@ -6,6 +6,8 @@
 // procedural motion, and which parts of the object it swings (`AnimMotion`).
 #include "platform/core/Component.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -44,7 +46,7 @@ struct AnimMotion {
     std::vector<std::string> legs;
 };
 
-class Animator : public ComponentT<Animator, ComponentKind::Animator> {
+class Animator : public ComponentT<Animator> {
   public:
     void SetBool(const std::string& n, bool v) { bools[n] = v; }
     bool GetBool(const std::string& n) const {
@@ -72,5 +74,11 @@ class Animator : public ComponentT<Animator, ComponentKind::Animator> {
     /// Seconds the object has been animated; drives procedural motion in the renderer.
     float phase = 0;
 };
+
+/// Registers the animator with the core (AnimModule.cpp): its content reader ("animator": bools,
+/// floats, clips, motion), its dump writer and the frame hook that advances every animator after the tweens.
+void RegisterAnimModule();
+/// The animator's parameters and layer weights as the state dump writes them.
+nlohmann::json DumpAnimator(const Animator& a);
 
 } // namespace fx
