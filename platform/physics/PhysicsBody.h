@@ -59,6 +59,10 @@ struct PhysicsBody {
     bool moved = false;
     /// A kinematic body whose bounds code's move refreshed since the last step (see updateAabbs).
     bool boundsFresh = false;
+    /// Kinematic: the last velocity save found the body where the save before had left it, with a
+    /// step of `savedStep` (its velocities are those of standing still; see saveKinematicState).
+    bool savedStill = false;
+    float savedStep = 0;
     /// Awake when the current step began (a body may fall asleep at the end of the step it moved in).
     bool awake = false;
     /// Bullet's contact manifolds of this body's pairs (kept by the world's dispatcher).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -446,8 +447,20 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
 
   protected:
     void saveKinematicState(btScalar timeStep) override {
-        for (btRigidBody* body : kinematic_)
-            if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(timeStep);
+        // Bullet derives a kinematic body's velocities from its transform at the last save and its
+        // transform now. A body that has not moved since a save that found it unmoved too, with the
+        // same step, would get the very velocities it holds (nothing else writes them): most
+        // kinematic bodies of a level stand still, and that save is skipped.
+        for (btRigidBody* body : kinematic_) {
+            if (body->getActivationState() == ISLAND_SLEEPING) continue;
+            PhysicsBody* b = BodyOf(body);
+            const bool unmoved = std::memcmp(&body->getWorldTransform(), &body->getInterpolationWorldTransform(),
+                                             sizeof(btTransform)) == 0;
+            if (unmoved && b->savedStill && b->savedStep == timeStep) continue;
+            body->saveKinematicState(timeStep);
+            b->savedStill = unmoved;
+            b->savedStep = timeStep;
+        }
     }
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (btRigidBody* body : slept_)

@@ -20,6 +20,12 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
     float t[3] = {glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2])};
     const float ea[3] = {a.half.x, a.half.y, a.half.z};
     const float eb[3] = {b.half.x, b.half.y, b.half.z};
+    // The centre of b well inside a: no axis can separate them (on each one the distance of the
+    // centres is below a's reach alone), so the answer of the full test is known. Most trigger
+    // pairs that are tested overlap this way (a body inside a trigger zone).
+    constexpr float kInside = 0.999f;
+    if (std::fabs(t[0]) < ea[0] * kInside && std::fabs(t[1]) < ea[1] * kInside && std::fabs(t[2]) < ea[2] * kInside)
+        return true;
 
     for (int i = 0; i < 3; ++i) {
         float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
