@@ -69,6 +69,9 @@ struct PhysicsBody {
     std::vector<btPersistentManifold*> manifolds;
     /// Touching solid pairs of this body at the last contact pass.
     int solidPairs = 0;
+    /// Every body this one shares a broadphase pair with (kept by the world's pair cache): a body
+    /// that goes has its pairs cleaned and removed without a walk over every pair of the world.
+    std::vector<PhysicsBody*> pairedWith;
     /// The dynamic bodies this one shares a broadphase pair with, when both merge Bullet's islands
     /// (dynamic, not triggers): the edges of the islands (kept by the world's pair cache).
     std::vector<PhysicsBody*> islandPartners;

@@ -154,6 +154,10 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         if (getNumOverlappingPairs() == before) return pair; // there already, or filtered out
         PhysicsBody* a = nullptr;
         PhysicsBody* b = nullptr;
+        if (BothBodies(p0, p1, a, b)) {
+            a->pairedWith.push_back(b);
+            b->pairedWith.push_back(a);
+        }
         if (PhysicsBody* x = IslandBody(p0)) {
             if (PhysicsBody* y = IslandBody(p1)) {
                 x->islandPartners.push_back(y);
@@ -182,14 +186,18 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         int before = getNumOverlappingPairs();
         void* data = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
         if (getNumOverlappingPairs() == before) return data;
+        PhysicsBody* a = nullptr;
+        PhysicsBody* b = nullptr;
+        if (BothBodies(p0, p1, a, b)) {
+            DropPartner(a->pairedWith, b);
+            DropPartner(b->pairedWith, a);
+        }
         if (PhysicsBody* x = IslandBody(p0)) {
             if (PhysicsBody* y = IslandBody(p1)) {
                 DropPartner(x->islandPartners, y);
                 DropPartner(y->islandPartners, x);
             }
         }
-        PhysicsBody* a = nullptr;
-        PhysicsBody* b = nullptr;
         if (SolidBodies(p0, p1, a, b)) {
             DropPartner(a->solidPartners, b);
             DropPartner(b->solidPartners, a);
@@ -201,7 +209,52 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         return data;
     }
 
+    // A body that leaves the world: Bullet cleans, then removes, the pairs of its proxy in one walk
+    // each over every pair of the world. These visit the body's own pairs in the order those walks
+    // would meet them, so the pair array, and the manifolds freed on the way, end up as they would.
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        // The walk cleans the pairs in the order of the array, and moves none.
+        if (!OwnPairs(proxy)) return btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, d);
+        std::sort(own_.begin(), own_.end());
+        for (btBroadphasePair* pair : own_)
+            cleanOverlappingPair(*pair, d);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        // The walk goes from the front; each removal moves the last pair into the hole, where the
+        // walk looks next. So the pair removed is always the proxy's pair of lowest index among those
+        // left (one can only move down to where the walk stands).
+        while (OwnPairs(proxy)) {
+            if (own_.empty()) return;
+            btBroadphasePair* first = *std::min_element(own_.begin(), own_.end());
+            removeOverlappingPair(first->m_pProxy0, first->m_pProxy1, d);
+        }
+        // Out of step with the cache (or a proxy of no body): Bullet's walk does the rest.
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, d);
+    }
+
   private:
+    /// The pairs of the proxy's body, from its partners (false when the proxy has no body, or a
+    /// partner's pair is not in the cache).
+    bool OwnPairs(btBroadphaseProxy* proxy) {
+        own_.clear();
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        PhysicsBody* b = co ? BodyOf(co) : nullptr;
+        if (!b) return false;
+        for (PhysicsBody* p : b->pairedWith) {
+            btBroadphasePair* pair = findPair(proxy, p->body->getBroadphaseHandle());
+            if (!pair) return false;
+            own_.push_back(pair);
+        }
+        return true;
+    }
+    std::vector<btBroadphasePair*> own_;
+    static bool BothBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a, PhysicsBody*& b) {
+        auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* cb = static_cast<btCollisionObject*>(p1->m_clientObject);
+        a = ca ? BodyOf(ca) : nullptr;
+        b = cb ? BodyOf(cb) : nullptr;
+        return a && b;
+    }
     /// The body of a proxy whose pairs join Bullet's simulation islands (findUnions' test).
     static PhysicsBody* IslandBody(btBroadphaseProxy* p) {
         auto* co = static_cast<btCollisionObject*>(p->m_clientObject);
