@@ -221,12 +221,28 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
         // The walk goes from the front; each removal moves the last pair into the hole, where the
-        // walk looks next. So the pair removed is always the proxy's pair of lowest index among those
-        // left (one can only move down to where the walk stands).
-        while (OwnPairs(proxy)) {
-            if (own_.empty()) return;
-            btBroadphasePair* first = *std::min_element(own_.begin(), own_.end());
-            removeOverlappingPair(first->m_pProxy0, first->m_pProxy1, d);
+        // walk looks next. So the pairs go lowest index first, and a pair of the proxy that was
+        // last goes right after the one whose place it took.
+        if (OwnPairs(proxy)) {
+            const btBroadphasePair* base = getOverlappingPairArrayPtr();
+            index_.clear();
+            for (const btBroadphasePair* pair : own_)
+                index_.push_back(static_cast<int>(pair - base));
+            std::sort(index_.begin(), index_.end());
+            std::size_t next = 0;
+            while (next < index_.size()) {
+                const int i = index_[next];
+                const int last = getNumOverlappingPairs() - 1;
+                btBroadphasePair& pair = getOverlappingPairArrayPtr()[i];
+                if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) break; // not as expected
+                removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
+                if (i != last && index_.back() == last && index_.size() - 1 > next)
+                    index_.pop_back(); // it is at i now, and goes next
+                else
+                    ++next;
+            }
+            auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (next == index_.size() && BodyOf(co)->pairedWith.empty()) return;
         }
         // Out of step with the cache (or a proxy of no body): Bullet's walk does the rest.
         btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, d);
@@ -248,6 +264,7 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         return true;
     }
     std::vector<btBroadphasePair*> own_;
+    std::vector<int> index_;
     static bool BothBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a, PhysicsBody*& b) {
         auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* cb = static_cast<btCollisionObject*>(p1->m_clientObject);
