@@ -60,6 +60,7 @@ Host::~Host() {
 bool Host::Start(const HostOptions& o, std::string& error) {
     scene_ = std::make_unique<Scene>();
     Scene& s = *scene_;
+    developerActions_ = o.developerActions;
     s.random().Seed(o.seed);
     // The same line in every mode, so that a window's dump and its replay in the simulator agree.
     Log("random seed " + std::to_string(o.seed));
@@ -145,6 +146,15 @@ bool Host::Start(const HostOptions& o, std::string& error) {
         return next.LoadScene(dir, index);
     };
     return true;
+}
+
+bool Host::RunDeveloperAction(const std::string& key) {
+    for (const DeveloperAction& a : developerActions_)
+        if (a.key == key && a.run) {
+            a.run(*scene_);
+            return true;
+        }
+    return false;
 }
 
 void Host::Frame(double seconds) {
