@@ -3,7 +3,7 @@
 // advert and by a device's own cover; and the one mapping from a device's points to the picture.
 #include "platform/host/FrameDriver.h"
 #include "platform/host/Script.h"
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 #include "platform/services/LocalAds.h"
 #include "tests/support/GameHarness.h"
 
