@@ -78,14 +78,22 @@ void WindowRun::StartFonts() {
     });
 }
 
-bool WindowRun::Open(std::string& error) {
-    // SDL's start opens the D-Bus library and looks up its functions: done first, before the GL
-    // driver's files are opened beside the display's connection.
+// SDL's start opens the D-Bus library and looks up its functions, and with no session bus D-Bus
+// forks its launcher: done first, before the game's boot and the GL driver's files start threads
+// of their own, so that the child is never forked while another thread holds a lock it needs
+// (under AddressSanitizer the child then waited for the allocator's lock for ever).
+bool WindowRun::StartEvents(std::string& error) {
+    if (events) return true;
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL's events: ") + SDL_GetError();
         return false;
     }
     events = true;
+    return true;
+}
+
+bool WindowRun::Open(std::string& error) {
+    if (!StartEvents(error)) return false;
     glPreload.Start();
     StartFonts();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -338,6 +346,10 @@ int WindowRun::Run() {
         return 1;
     }
     if (!opts.virtualPadPath.empty() && !virtualPad.Load(opts.virtualPadPath, error)) {
+        LogWarning("window: " + error);
+        return 1;
+    }
+    if (!StartEvents(error)) {
         LogWarning("window: " + error);
         return 1;
     }

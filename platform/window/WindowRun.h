@@ -74,6 +74,7 @@ struct WindowRun {
     ~WindowRun();
 
     void StartFonts();
+    bool StartEvents(std::string& error);
     bool Open(std::string& error);
     void StartGamepads();
     /// The drawable as it is now, with the window's points per drawable pixel.
