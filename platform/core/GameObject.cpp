@@ -1,8 +1,7 @@
 #include "platform/core/GameObject.h"
 
-#include "platform/core/ComponentTypes.h"
-
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentTypes.h"
 #include "platform/core/Scene.h"
 
 #include <algorithm>

@@ -363,7 +363,11 @@ template <class T> std::size_t SceneStateSlot() {
 template <class T> T& Scene::State() {
     const std::size_t slot = SceneStateSlot<T>();
     if (states_.size() <= slot) states_.resize(slot + 1);
-    if (!states_[slot]) states_[slot] = std::make_unique<T>();
+    if (!states_[slot]) {
+        states_[slot] = std::make_unique<T>();
+        // Made during a trial: EndTrial takes back what the trial put in it too.
+        if (trial_) states_[slot]->BeginTrial();
+    }
     return static_cast<T&>(*states_[slot]);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/host/StateDump.h"
+#include "platform/render/model/Materials.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -203,6 +204,49 @@ TEST_F(ComponentTypesTest, FrameHookVisitsTheObjectsThatCarryItInCreationOrder) 
     scene.Frame(kFrame);
     EXPECT_EQ(scene.ObjectsCarrying(Tally::Kind()), (std::vector<GameObject*>{newer}));
     EXPECT_EQ(newer->Get<Tally>()->ticks, 4);
+}
+
+// A module's state that remembers its value when a trial begins and puts it back when it ends.
+struct Level : SceneState {
+    int value = 0;
+    int saved = -1;
+    void BeginTrial() override { saved = value; }
+    void EndTrial() override { value = saved; }
+};
+
+// What a module keeps for the scene goes back after a trial, also when the trial is what first
+// made it (a later scene's state tried before the scene had any).
+TEST(SceneStates, AStateFirstMadeDuringATrialIsPutBackToWhereItBegan) {
+    Scene s;
+    s.BeginTrial();
+    s.State<Level>().value = 5;
+    s.EndTrial();
+    EXPECT_EQ(s.State<Level>().value, 0);
+    s.State<Level>().value = 2;
+    s.BeginTrial();
+    s.State<Level>().value = 7;
+    s.EndTrial();
+    EXPECT_EQ(s.State<Level>().value, 2);
+}
+
+TEST(SceneStates, ATrialTakesBackWhatItPutInTheMaterials) {
+    struct Case {
+        const char* name;
+        bool madeBefore;
+    };
+    for (const Case c : {Case{"made before the trial", true}, Case{"first made by the trial", false}}) {
+        Scene s;
+        if (c.madeBefore) Materials(s).material("old")->SetColor(Color{1, 2, 3, 255});
+        s.BeginTrial();
+        Materials(s).material("fresh");
+        if (c.madeBefore) Materials(s).material("old")->SetColor(Color{9, 9, 9, 255});
+        s.EndTrial();
+        EXPECT_EQ(Materials(s).FindMaterial("fresh"), nullptr) << c.name;
+        EXPECT_EQ(Materials(s).materials().size(), c.madeBefore ? 1u : 0u) << c.name;
+        if (c.madeBefore) {
+            EXPECT_EQ(Materials(s).FindMaterial("old")->GetColor(), (Color{1, 2, 3, 255}));
+        }
+    }
 }
 
 } // namespace
