@@ -5,6 +5,28 @@
 
 namespace game {
 
+namespace {
+
+// The objects the game finds by name, with the behaviour on each that it needs there: the host
+// checks them at the start and the state dump shows them.
+struct MainObject {
+    const char* object;
+    const char* behaviour;
+};
+constexpr MainObject kMainObjects[] = {{"GameSetup", "GameSetup"}, {"Character", "MyCharacterController"}};
+
+// What the state dump shows besides every tagged object: the main behaviours with their objects'
+// transforms, the camera's follower, and the animators of the character and of the girl.
+void RegisterDump() {
+    fx::Registry& r = fx::Registry::Get();
+    for (const MainObject& m : kMainObjects) r.RegisterDumpSection({m.behaviour, m.object, true});
+    r.RegisterDumpSection({"CameraFollow", "", false});
+    r.RegisterDumpAnimators({"Character", ""});
+    r.RegisterDumpAnimators({"", "Princess"});
+}
+
+} // namespace
+
 void RegisterGame() {
     static bool done = false;
     if (done) return;
@@ -24,11 +46,13 @@ void RegisterGame() {
     RegisterObstacles();
     RegisterServices();
     RegisterScenes();
+    RegisterDump();
 }
 
 std::vector<fx::SceneRequirement> RequiredObjects() {
-    // The objects the game finds by name, and the one object of each follower and service.
-    std::vector<fx::SceneRequirement> r{{1, "GameSetup", "GameSetup"}, {1, "Character", "MyCharacterController"}};
+    // The main objects, and the one object of each follower and service.
+    std::vector<fx::SceneRequirement> r;
+    for (const MainObject& m : kMainObjects) r.push_back({1, m.object, m.behaviour});
     for (const char* b : {"CameraFollow", "LightFollow", "StartTrigger", "AdMobScript", "CrossMarketingController",
                           "CrossMarketingUIController", "IARManager", "Notifications"})
         r.push_back({1, "", b});
