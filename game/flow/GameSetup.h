@@ -320,17 +320,17 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void CanSkip();
     fx::Co GenerateWorldAfterGet();
 
-    // --- upgrade shop (Shop.cpp) ---
-    /// One attack-speed level for (level + 1) x 200 coins; from level 1 on, a shortfall requests
-    /// the upgrade advert instead of refusing.
+    // --- upgrade shop (Shop.cpp; prices and caps in game/flow/Economy.h) ---
+    /// One attack-speed level (economy::kAttackSpeed); from level 1 on, a shortfall requests the
+    /// upgrade advert instead of refusing.
     void IncreaseAttackSpeed();
-    /// One more egg at the start for startBombCount x 2000 - 4000 coins (up to 15 eggs).
+    /// One more egg at the start (economy::kStartBombCount).
     void IncreaseBombStartCount();
-    /// One blast-area level for (level + 1) x 2000 coins (up to 10); rescales the enemies' markers.
+    /// One blast-area level (economy::kAreaOfEffect); rescales the enemies' markers.
     void IncreaseAreaOfEffect();
-    /// The egg power-up start bonus, once, for 500000 coins.
+    /// The egg power-up start bonus, once, for economy::kPowerUpPrice coins.
     void IncreasePowerUpEgg();
-    /// The gun power-up start bonus, once, for 500000 coins.
+    /// The gun power-up start bonus, once, for economy::kPowerUpPrice coins.
     void IncreasePowerUpGun();
     /// 0.1 s, then the upgrade advert; 1 s later the attack-speed offer checks resume.
     fx::Co littleDelayShowUpgrade();

@@ -44,6 +44,22 @@ float AreaPrice(float areaOfEffect) {
     return economy::Price(economy::kAreaOfEffect, areaOfEffect);
 }
 
+/// A price in whole coins (the float prices are whole numbers below int's end).
+int WholeCoins(float price) {
+    return fx::SatInt(price);
+}
+int WholeCoins(int price) {
+    return price;
+}
+
+/// The coins cover a price: buying needs strictly more coins than the price.
+bool Covers(float coins, float price) {
+    return price < coins && coins - price >= 0;
+}
+bool Covers(int coins, int price) {
+    return price < coins && fx::SatSub(coins, price) >= 0;
+}
+
 void StoreFloat(fx::Scene& scene, const char* key, float value) {
     fx::Platform* p = scene.platformOrNull();
     if (p && p->prefs)
@@ -117,8 +133,34 @@ void HideArrow(const fx::Obj& arrow, const char* field) {
     fx::tween::Kill(a);
 }
 
+/// A press on a level-by-level card whose price the coins cover: one level more, paid and shown,
+/// unless the upgrade is capped; at the cap the card reads "MAX N" (storing is the caller's).
+template <class T>
+void BuyLevel(GameSetup& gs, MyCharacterController& ch, T& level, const economy::Upgrade<T>& u,
+              const fx::Obj& text, const char* textField, const fx::Obj& price, const char* priceField) {
+    if (level < u.cap) {
+        gs.myCoin = fx::SatSub(gs.myCoin, WholeCoins(economy::Price(u, level)));
+        level += 1;
+        ch.Upgrade();
+        game::ShowUpgradeCard(text, textField, price, priceField, u, level);
+        game::SetText(gs.myCoinText, std::to_string(gs.myCoin), kWho, "myCoinText");
+        Bought(gs, text);
+    }
+    if (level == u.cap) game::ShowUpgradeCap(text, textField, u);
+}
+
 bool Active(const fx::Obj& o) {
     return o && o->activeSelf();
+}
+
+/// A level-by-level card's hint arrow: shown while the coins cover the next level below the cap,
+/// hidden when `hideShort` (the coins fall short, as each card has it) and at the cap.
+template <class T>
+void LevelArrow(const fx::Obj& arrow, const char* field, const economy::Upgrade<T>& u, T level, bool covered,
+                bool hideShort) {
+    if (covered && !Active(arrow) && level < u.cap) ShowArrow(arrow, field);
+    if (hideShort) HideArrow(arrow, field);
+    if (level >= u.cap && Active(arrow)) HideArrow(arrow, field);
 }
 
 /// The layout places UI elements by their anchored position; the arrow's bob moves its local
@@ -138,20 +180,9 @@ void GameSetup::IncreaseAttackSpeed() {
         return;
     }
     stopToCheck = true;
-    const float p = AttackSpeedPrice(ch->attackSpeed);
-    const float coins = static_cast<float>(myCoin);
-    if (p < coins && coins - p >= 0) {
-        if (ch->attackSpeed < kAttackSpeedCap) {
-            myCoin = fx::SatSub(myCoin, fx::SatInt(p));
-            ch->attackSpeed += 1;
-            ch->Upgrade();
-            game::ShowUpgradeCard(attackSpeedText, "attackSpeedText", attackSpeedPrice, "attackSpeedPrice",
-                                  economy::kAttackSpeed, ch->attackSpeed);
-            game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-            Bought(*this, attackSpeedText);
-        }
-        if (ch->attackSpeed == kAttackSpeedCap)
-            game::ShowUpgradeCap(attackSpeedText, "attackSpeedText", economy::kAttackSpeed);
+    if (Covers(static_cast<float>(myCoin), AttackSpeedPrice(ch->attackSpeed))) {
+        BuyLevel(*this, *ch, ch->attackSpeed, economy::kAttackSpeed, attackSpeedText, "attackSpeedText",
+                 attackSpeedPrice, "attackSpeedPrice");
     } else if (ch->attackSpeed >= 1 && ch->attackSpeed < kAttackSpeedCap) {
         // From the second level on, a shortfall offers the level for an advert instead; the
         // offer checks stay suspended until the sequence is over.
@@ -185,24 +216,11 @@ void GameSetup::IncreaseBombStartCount() {
         game::WarnMissing(kWho, "myCharacterController");
         return;
     }
-    const int p = BombCountPrice(ch->startBombCount);
-    bool refuse = p >= myCoin;
-    if (!refuse) {
-        if (fx::SatSub(myCoin, p) < 0) {
-            refuse = true;
-        } else if (ch->startBombCount < kBombCountCap) {
-            myCoin = fx::SatSub(myCoin, p);
-            ch->startBombCount += 1;
-            ch->Upgrade();
-            game::ShowUpgradeCard(startBombCountText, "startBombCountText", startBombCountPrice,
-                                  "startBombCountPrice", economy::kStartBombCount, ch->startBombCount);
-            game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-            Bought(*this, startBombCountText);
-        }
-        if (!refuse && ch->startBombCount == kBombCountCap)
-            game::ShowUpgradeCap(startBombCountText, "startBombCountText", economy::kStartBombCount);
-    }
-    if (refuse) Refused(*this, startBombCountText);
+    if (Covers(myCoin, BombCountPrice(ch->startBombCount)))
+        BuyLevel(*this, *ch, ch->startBombCount, economy::kStartBombCount, startBombCountText,
+                 "startBombCountText", startBombCountPrice, "startBombCountPrice");
+    else
+        Refused(*this, startBombCountText);
     fx::PrefsBatch batch(game::Prefs(scene()));
     game::StoreInt(scene(), "startBombCount", ch->startBombCount, kWho);
     game::StoreInt(scene(), "myCoin", myCoin, kWho);
@@ -214,20 +232,9 @@ void GameSetup::IncreaseAreaOfEffect() {
         game::WarnMissing(kWho, "myCharacterController");
         return;
     }
-    const float p = AreaPrice(ch->areaOfEffect);
-    const float coins = static_cast<float>(myCoin);
-    if (p < coins && coins - p >= 0) {
-        if (ch->areaOfEffect < kAreaCap) {
-            myCoin = fx::SatSub(myCoin, fx::SatInt(p));
-            ch->areaOfEffect += 1;
-            ch->Upgrade();
-            game::ShowUpgradeCard(areaEffectText, "areaEffectText", areaEffectPrice, "areaEffectPrice",
-                                  economy::kAreaOfEffect, ch->areaOfEffect);
-            game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-            Bought(*this, areaEffectText);
-        }
-        if (ch->areaOfEffect == kAreaCap)
-            game::ShowUpgradeCap(areaEffectText, "areaEffectText", economy::kAreaOfEffect);
+    if (Covers(static_cast<float>(myCoin), AreaPrice(ch->areaOfEffect))) {
+        BuyLevel(*this, *ch, ch->areaOfEffect, economy::kAreaOfEffect, areaEffectText, "areaEffectText",
+                 areaEffectPrice, "areaEffectPrice");
         RescaleAreaMarkers(); // the markers follow the new blast size
     } else {
         Refused(*this, areaEffectText);
@@ -287,11 +294,8 @@ void GameSetup::UpgradeHintArrows() {
     // 1. Blast area.
     {
         const float p = AreaPrice(ch->areaOfEffect);
-        if (p < coins && coins - p >= 0 && !Active(upgradeAreaEffect) && ch->areaOfEffect < kAreaCap)
-            ShowArrow(upgradeAreaEffect, "upgradeAreaEffect");
-        if (p > coins) HideArrow(upgradeAreaEffect, "upgradeAreaEffect");
-        if (ch->areaOfEffect >= kAreaCap && Active(upgradeAreaEffect))
-            HideArrow(upgradeAreaEffect, "upgradeAreaEffect");
+        LevelArrow(upgradeAreaEffect, "upgradeAreaEffect", economy::kAreaOfEffect, ch->areaOfEffect,
+                   Covers(coins, p), p > coins);
     }
 
     // 2-4. Attack speed, and its advert offer when the coins fall short.
@@ -300,11 +304,9 @@ void GameSetup::UpgradeHintArrows() {
         if (!ads) game::WarnMissing(kWho, "admobScript");
         const bool loaded = ads && ads->UpgradeLoaded();
         const float p = AttackSpeedPrice(ch->attackSpeed);
-        if (p < coins && coins - p >= 0 && !Active(upgradeAttackSpeed) && ch->attackSpeed < kAttackSpeedCap)
-            ShowArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
-        if (!stopToCheck && p > coins && !loaded) HideArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
-        if (ch->attackSpeed >= kAttackSpeedCap && Active(upgradeAttackSpeed))
-            HideArrow(upgradeAttackSpeed, "upgradeAttackSpeed");
+        // Short of coins, the arrow stays over an advert offer and while a press is being answered.
+        LevelArrow(upgradeAttackSpeed, "upgradeAttackSpeed", economy::kAttackSpeed, ch->attackSpeed,
+                   Covers(coins, p), !stopToCheck && p > coins && !loaded);
 
         auto restoreButton = [this] {
             game::SetActive(attackSpeedPrice, true, kWho, "attackSpeedPrice");
@@ -327,11 +329,8 @@ void GameSetup::UpgradeHintArrows() {
     // 5. Eggs at the start.
     {
         const int p = BombCountPrice(ch->startBombCount);
-        if (p < myCoin && fx::SatSub(myCoin, p) >= 0 && !Active(upgradeSize) &&
-            ch->startBombCount < kBombCountCap)
-            ShowArrow(upgradeSize, "upgradeSize");
-        if (myCoin < p) HideArrow(upgradeSize, "upgradeSize");
-        if (ch->startBombCount >= kBombCountCap && Active(upgradeSize)) HideArrow(upgradeSize, "upgradeSize");
+        LevelArrow(upgradeSize, "upgradeSize", economy::kStartBombCount, ch->startBombCount,
+                   Covers(myCoin, p), myCoin < p);
     }
 
     // 6-7. The start power-ups. At exactly kPowerUpPrice coins neither rule applies: the arrow stays as it
