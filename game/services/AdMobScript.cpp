@@ -423,7 +423,7 @@ fx::Co AdMobScript::UpgradeCor() {
     game::SetText(g->attackSpeedPrice, game::FormatNumber((ch->attackSpeed + 1) * kAttackSpeedPriceStep),
                   "GameSetup", "attackSpeedPrice");
     game::PlaySound(g->purchase, "GameSetup", "purchase");
-    VibratorManager::GeneralInGame::Collect();
+    VibratorManager::GeneralInGame::Collect(g);
     if (ch->attackSpeed == kAttackSpeedCap)
         game::SetText(g->attackSpeedText, "MAX 76", "GameSetup", "attackSpeedText");
     fx::Platform* p = scene().platformOrNull();

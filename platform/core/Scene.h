@@ -62,11 +62,6 @@ class Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// The scene whose frame is running (or the last one created): what static game code reaches.
-    static Scene& current();
-    static Scene* currentOrNull();
-    void MakeCurrent();
-
     // --- objects ---
     /// A new empty object in the scene (active, at the origin).
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
