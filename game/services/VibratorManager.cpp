@@ -14,9 +14,8 @@ void VibratorManager::Play(const GameSetup* game, HapticKind kind, const char* p
     fx::Scene& scene = game->scene();
     fx::Platform* platform = scene.platformOrNull();
     if (!platform || !platform->haptics) {
-        static bool warned = false;
-        if (!warned) fx::LogWarning("haptics: no haptics service, presets are silent");
-        warned = true;
+        if (scene.log().FirstTime("haptics: no haptics service"))
+            fx::LogWarning("haptics: no haptics service, presets are silent");
         return;
     }
     platform->haptics->Play(kind);

@@ -514,6 +514,7 @@ Material* Scene::FindMaterial(const std::string& name) const {
 // The frame
 
 void Scene::Frame(double realSeconds) {
+    LogBook::Scope keep(log_); // what the frame logs is this game's
     // Time: a hitch never runs away with the fixed steps.
     unscaledDelta_ = std::min(std::max(realSeconds, 0.0), kMaxFrame);
     deltaTime_ = unscaledDelta_ * static_cast<double>(timeScale);

@@ -60,6 +60,8 @@ Host::~Host() {
 bool Host::Start(const HostOptions& o, std::string& error) {
     scene_ = std::make_unique<Scene>();
     Scene& s = *scene_;
+    // What the start logs (the store, the services, the content) is this game's.
+    LogBook::Scope keep(s.log());
     s.random().Seed(o.seed);
     // The same line in every mode, so that a window's dump and its replay in the simulator agree.
     Log("random seed " + std::to_string(o.seed));
@@ -150,6 +152,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
 void Host::Frame(double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    LogBook::Scope keep(scene_->log()); // the services' timers and the saves log for this game too
     ads_->Update(seconds);
     notifications_->Poll(std::chrono::system_clock::now());
     scene_->Frame(seconds);

@@ -169,7 +169,7 @@ TEST(GameStart, StoredValuesAndOddOnes) {
              EXPECT_EQ(Text(h, "attackSpeedText"), "Level 1");
              EXPECT_FLOAT_EQ(h.scene().listenerVolume, 1.0f);
              int lines = 0;
-             for (const std::string& l : fx::RecentLog())
+             for (const std::string& l : h.scene().log().Recent())
                  for (const char* key : {"\"level\"", "\"attackSpeed\"", "\"Sound\"", "\"baseLevel\""})
                      lines +=
                          l.find(key) != std::string::npos && l.find("prefs") != std::string::npos ? 1 : 0;
@@ -219,8 +219,7 @@ TEST(GameStart, StoredValuesAndOddOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredPrefs prefs(std::to_string(&c - cases), c.fill);
-        fx::ClearRecentLog();
-        fxtest::GameHarness h(prefs.path());
+        fxtest::GameHarness h(prefs.path()); // a game of its own: its log starts empty
         h.Frames(1);
         c.check(h);
     }
