@@ -3,12 +3,13 @@
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Registry.h"
 
+#include <mutex>
+
 namespace game {
 
-void RegisterGame() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+namespace {
+
+void Fill() {
     // Tags that more than one subsystem uses, and the trigger tags of the character's contacts.
     for (const char* t :
          {"Player",          "Enemy",        "Bomb",        "Map",          "Castle",
@@ -24,6 +25,17 @@ void RegisterGame() {
     RegisterObstacles();
     RegisterServices();
     RegisterScenes();
+}
+
+} // namespace
+
+void RegisterGame() {
+    // The registry is the process's: names of behaviour types, methods and tags, the same for every
+    // game in it and holding nothing of a run (filling it again would change nothing). It is filled
+    // once, by the first host to start; one starting at the same time on another thread waits here
+    // until it is full.
+    static std::once_flag once;
+    std::call_once(once, Fill);
 }
 
 std::vector<fx::SceneRequirement> RequiredObjects() {
