@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/host/EngineModules.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/MemoryPrefs.h"
@@ -61,6 +62,7 @@ class Probe : public fx::BehaviourT<Probe> {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fx::SetLogToStderr(false);
+    fx::RegisterEngineModules();
     fx::Registry& r = fx::Registry::Get();
     r.RegisterBehaviour<Probe>();
     r.RegisterMethod("Probe.Poke",

@@ -36,6 +36,16 @@ void SetText(const fx::Obj& o, const std::string& text, std::string_view owner, 
     if (fx::UIElement* e = UiOf(o, owner, field)) e->SetText(text);
 }
 
+int ReadNumber(const fx::Obj& o, std::string_view owner, std::string_view field) {
+    fx::UIElement* e = UiOf(o, owner, field);
+    if (!e) return 0;
+    const std::string& t = e->text.text;
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size()) return 0;
+    return v;
+}
+
 void PlaySound(const fx::Obj& o, std::string_view owner, std::string_view field) {
     fx::GameObject* g = o.get();
     fx::AudioSource* s = g ? g->Get<fx::AudioSource>() : nullptr;

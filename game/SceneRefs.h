@@ -27,6 +27,9 @@ void SetActive(const fx::Obj& o, bool on, std::string_view owner, std::string_vi
 fx::UIElement* UiOf(const fx::Obj& o, std::string_view owner, std::string_view field);
 /// Sets the text of the object's UI element.
 void SetText(const fx::Obj& o, const std::string& text, std::string_view owner, std::string_view field);
+/// The whole text of the object's UI element as a decimal integer; anything else (a prefix, an
+/// empty text, a number past int) reads as 0, and a missing element (warned) as well.
+int ReadNumber(const fx::Obj& o, std::string_view owner, std::string_view field);
 /// Plays the object's audio source from its start.
 void PlaySound(const fx::Obj& o, std::string_view owner, std::string_view field);
 

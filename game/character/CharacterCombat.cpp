@@ -8,6 +8,7 @@
 #include "game/combat/BombController.h"
 #include "game/combat/CannonController.h"
 #include "game/combat/EnemyController.h"
+#include "game/flow/Economy.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
 #include "game/services/VibratorManager.h"
@@ -51,7 +52,6 @@ constexpr float kBaseRadius = 3.0f;
 constexpr float kRadiusPerEgg = 0.2f;
 constexpr float kBlastLift = 3.0f;
 constexpr float kCannonExtraRadius = 1.5f;
-constexpr int kDiamondCoins = 100;
 
 bool AttackOn(const fx::Obj& anim) {
     fx::Animator* a = game::AnimOf(anim, kWho, "anim");
@@ -169,7 +169,7 @@ fx::Co MyCharacterController::spawnBack() {
     if (bombCount > 0 && !powerUp_cannon)
         if (fx::GameObject* held = egletSpawn.get()) {
             held->SetActive(true);
-            fx::tween::Scale(held, fx::Vec3(kHeldEggScale), 0.1f);
+            fx::tween::Scale(held, fx::Vec3(kHeldEggScale), kHeldEggSeconds);
         }
 }
 
@@ -204,7 +204,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
         if (bombCount == 1)
             if (fx::GameObject* held = egletSpawn.get()) {
                 if (!powerUp_cannon) held->SetActive(true);
-                fx::tween::Scale(held, fx::Vec3(kHeldEggScale), 0.1f);
+                fx::tween::Scale(held, fx::Vec3(kHeldEggScale), kHeldEggSeconds);
             }
         text = spawnText(plusText, "plusText");
         grown = s + fx::Vec3(kGrowthPerEgg);
@@ -341,7 +341,7 @@ void MyCharacterController::Bomb() {
                     Loosen(*k, 5.0f, *this);
                     fx::FxCoins(scene(), k->position(), c, ground);
                     if (gs) {
-                        gs->myCoin = fx::SatAdd(gs->myCoin, kDiamondCoins);
+                        gs->myCoin = fx::SatAdd(gs->myCoin, game::economy::kDiamondCoins);
                         game::SetText(gs->myCoinText, std::to_string(gs->myCoin), kWho, "myCoinText");
                     }
                 } else if (k->CompareTag("bigCannon")) {
@@ -361,7 +361,8 @@ void MyCharacterController::Bomb() {
          (gs->castleEnemyCount > 0 &&
           static_cast<int>(reached.size()) + castlePlayerEnemyKill >= gs->castleEnemyCount)))
         for (const fx::GameObject* k : castleObj->children())
-            if (k->activeInHierarchy() && (k->name() == "keep" || k->name() == "roof" || k->name() == "tower"))
+            if (k->activeInHierarchy() &&
+                (k->name() == "keep" || k->name() == "roof" || k->name() == "tower"))
                 fx::FxShatter(scene(), *k, c, fxStrength, ground);
 
     for (const fx::Obj* e : {&eglet1, &eglet2})

@@ -5,6 +5,7 @@
 #include "game/character/MyCharacterController.h"
 #include "game/combat/CannonController.h"
 #include "game/combat/FollowingBomb.h"
+#include "game/flow/Economy.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/VibratorManager.h"
 #include "platform/audio/AudioSource.h"
@@ -18,14 +19,12 @@
 namespace {
 
 constexpr const char* kWho = "MyCharacterController";
-constexpr float kHeldEggSeconds = 0.1f;
 constexpr float kFlightEggSeconds = 0.05f;
 // The pickup effect hovers a unit above the character, lying on its back, for 4 s.
 constexpr float kPowerUpEffectRise = 1.0f;
 constexpr float kPowerUpEffectTilt = -90.0f;
 constexpr float kPowerUpEffectSeconds = 4.0f;
 constexpr float kDiamondEffectSeconds = 2.0f;
-constexpr int kCoinsPerDiamondLevel = 25;
 // A short jump covers 8 units forward and peaks 4 units above the midpoint of the two ends.
 constexpr float kShortJumpLength = 8.0f;
 constexpr float kShortJumpPeak = 4.0f;
@@ -65,7 +64,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
         PlacePowerUpEffect();
         Destroy(&other);
         // The shot timer starts full, so the first bullet leaves on the next frame.
-        cannonTimer = 0.4f;
+        cannonTimer = kCannonInterval;
         cannonTimerFinish = 0;
     }
     if (other.CompareTag("shortJump")) {
@@ -93,7 +92,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
             game::WarnMissing(kWho, "diamondGet");
         }
         if (GameSetup* g = gs.get()) {
-            g->myCoin = fx::SatAdd(g->myCoin, fx::SatMul(g->level, kCoinsPerDiamondLevel));
+            g->myCoin = fx::SatAdd(g->myCoin, fx::SatMul(g->level, game::economy::kCoinsPerDiamondLevel));
             game::SetText(g->myCoinText, std::to_string(g->myCoin), kWho, "GameSetup.myCoinText");
         } else {
             game::WarnMissing(kWho, "gs");

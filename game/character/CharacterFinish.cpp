@@ -12,6 +12,9 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr const char* kWho = "MyCharacterController";
@@ -32,13 +35,75 @@ constexpr float kRescueBurstSeconds = 3.0f;
 // Castle numbers after whose rescue the review prompt is asked for.
 constexpr int kReviewCastles[] = {2, 5, 7, 10};
 
-/// The interstitial after a girl finish: never on castle 1, never once ads are removed.
-void GirlFinishInterstitial(GameSetup& g) {
-    if (g.adsRemoved || g.baseLevel == 1) return;
+/// The interstitial at a level's end, unless ads are removed.
+void FinishInterstitial(GameSetup& g) {
+    if (g.adsRemoved) return;
     if (AdMobScript* ads = g.admobScript.get())
         ads->ShowInterstitial();
     else
         game::WarnMissing(kWho, "GameSetup.admobScript");
+}
+
+/// The interstitial after a girl finish: never on castle 1 either.
+void GirlFinishInterstitial(GameSetup& g) {
+    if (g.baseLevel != 1) FinishInterstitial(g);
+}
+
+/// The run is over for the character's controller, the game controller and the animator alike.
+void StopRun(MyCharacterController& ch, GameSetup& g) {
+    ch.started = false;
+    g.gameStarted = false;
+    game::SetAnimBool(ch.anim, "started", false, kWho, "anim");
+}
+
+/// How a girl finish brings the character to the cage.
+struct CageWalk {
+    fx::Vec3 start; // where it appears
+    bool shown;     // seen (the win) or hidden (the fail)
+    bool lowered;   // the cage is coming down: walk along the character's own height
+    float seconds;  // the walk up beside the cage
+};
+
+/// The steps both girl finishes share: the character appears at the walk's start, upright, shown
+/// or hidden, its body free and out of its jump; then it walks up beside the cage, to the hanging
+/// cage's height or along its own towards the lowered one, and `arrived` runs (at once when there
+/// is no cage).
+void ApproachCage(MyCharacterController& ch, fx::Rigidbody* rb, fx::GameObject* cage, const CageWalk& walk,
+                  std::function<void()> arrived) {
+    fx::GameObject& self = ch.go();
+    self.setPosition(walk.start);
+    self.setRotation(fx::Identity());
+    game::SetActive(ch.mesh, walk.shown, kWho, "mesh");
+    game::SetActive(ch.rig, walk.shown, kWho, "rig");
+    if (rb) rb->setKinematic(false);
+    game::SetAnimBool(ch.anim, "jump", false, kWho, "anim");
+    if (!cage) {
+        arrived();
+        return;
+    }
+    const fx::Vec3 c = cage->position();
+    fx::Vec3 to;
+    if (walk.lowered) {
+        self.LookAt(fx::Vec3(c.x, kCageLoweredY, c.z));
+        to = fx::Vec3(c.x + kBesideCage, self.position().y, c.z);
+    } else {
+        self.LookAt(c);
+        to = fx::Vec3(c.x + kBesideCage, c.y, c.z);
+    }
+    fx::tween::Move(&self, to, walk.seconds, fx::Ease::Linear, std::move(arrived));
+}
+
+/// The start of a death or fall finish: the game controller, or nullptr when there is none or the
+/// run has ended already; the music stops.
+GameSetup* BeginDeath(MyCharacterController& ch) {
+    GameSetup* g = ch.gs.get();
+    if (!g) {
+        game::WarnMissing(kWho, "gs");
+        return nullptr;
+    }
+    if (g->gameDied) return nullptr;
+    game::SetActive(ch.mainMusicLoop, false, kWho, "mainMusicLoop");
+    return g;
 }
 
 bool AsksForReview(int baseLevel) {
@@ -68,47 +133,30 @@ fx::Co MyCharacterController::EndGame() {
 
     // 3. The bonus castle goes straight to the result.
     if (g->castleLevel == GameSetup::kBonusCastle) {
-        if (!g->adsRemoved) {
-            if (AdMobScript* ads = g->admobScript.get())
-                ads->ShowInterstitial();
-            else
-                game::WarnMissing(kWho, "GameSetup.admobScript");
-        }
+        FinishInterstitial(*g);
         co_await fx::WaitSeconds(0.1);
         if (gs) gs->EndGame(false);
         co_return;
     }
 
-    fx::GameObject& self = go();
     CameraFollow* cam = cameraFollow.get();
     if (!cam) game::WarnMissing(kWho, "cameraFollow");
-    auto* rb = self.Get<fx::Rigidbody>();
+    auto* rb = go().Get<fx::Rigidbody>();
     if (!rb) game::WarnMissing(kWho, "Rigidbody");
     fx::GameObject* cage = cagePos.get();
     if (!cage) game::WarnMissing(kWho, "cagePos");
-    const float z = self.position().z;
+    const float z = go().position().z;
 
     if (!gameWon) {
         // 4. Castle enemies left: the hidden character goes to the hanging cage, the girl despairs.
         if (cam) cam->camerOffsetGirl = 0;
         saveTheGirl = true;
-        self.setPosition(fx::Vec3(kFailStartX, kFailStartY, z));
-        self.setRotation(fx::Identity());
-        started = false;
-        g->gameStarted = false;
-        game::SetAnimBool(anim, "started", false, kWho, "anim");
-        game::SetActive(mesh, false, kWho, "mesh");
-        game::SetActive(rig, false, kWho, "rig");
-        if (rb) rb->setKinematic(false);
-        game::SetAnimBool(anim, "jump", false, kWho, "anim");
-        if (!cage) {
-            SetOnFailSaveTheGirl();
-            co_return;
-        }
-        const fx::Vec3 c = cage->position();
-        self.LookAt(c);
-        fx::tween::Move(&self, fx::Vec3(c.x + kBesideCage, c.y, c.z), kWalkToHangingCageSeconds,
-                        fx::Ease::Linear, [this] { SetOnFailSaveTheGirl(); });
+        StopRun(*this, *g);
+        const CageWalk walk{.start = fx::Vec3(kFailStartX, kFailStartY, z),
+                            .shown = false,
+                            .lowered = false,
+                            .seconds = kWalkToHangingCageSeconds};
+        ApproachCage(*this, rb, cage, walk, [this] { SetOnFailSaveTheGirl(); });
         co_return;
     }
 
@@ -117,20 +165,11 @@ fx::Co MyCharacterController::EndGame() {
     game::PlaySound(g->cageDownSound, kWho, "GameSetup.cageDownSound");
     if (cage) fx::tween::MoveAxis(cage, 1, kCageLoweredY, kCageLowerSeconds);
     saveTheGirl = true;
-    self.setPosition(fx::Vec3(kWinStartX, kWinStartY, z));
-    self.setRotation(fx::Identity());
-    game::SetActive(mesh, true, kWho, "mesh");
-    game::SetActive(rig, true, kWho, "rig");
-    if (rb) rb->setKinematic(false);
-    game::SetAnimBool(anim, "jump", false, kWho, "anim");
-    if (!cage) {
-        SetOnFinishSaveTheGirl();
-        co_return;
-    }
-    const fx::Vec3 c = cage->position();
-    self.LookAt(fx::Vec3(c.x, kCageLoweredY, c.z));
-    fx::tween::Move(&self, fx::Vec3(c.x + kBesideCage, self.position().y, c.z), kWalkToLoweredCageSeconds,
-                    fx::Ease::Linear, [this] { SetOnFinishSaveTheGirl(); });
+    const CageWalk walk{.start = fx::Vec3(kWinStartX, kWinStartY, z),
+                        .shown = true,
+                        .lowered = true,
+                        .seconds = kWalkToLoweredCageSeconds};
+    ApproachCage(*this, rb, cage, walk, [this] { SetOnFinishSaveTheGirl(); });
 }
 
 void MyCharacterController::SetOnFinishSaveTheGirl() {
@@ -140,9 +179,7 @@ void MyCharacterController::SetOnFinishSaveTheGirl() {
         return;
     }
     // 1. The run is over for the controller too.
-    started = false;
-    g->gameStarted = false;
-    game::SetAnimBool(anim, "started", false, kWho, "anim");
+    StopRun(*this, *g);
 
     // 2. The rescue effect at the cage.
     game::PlaySound(g->saveTheGirlSound, kWho, "GameSetup.saveTheGirlSound");
@@ -247,14 +284,9 @@ void Vanish(MyCharacterController& ch) {
 } // namespace
 
 fx::Co MyCharacterController::EndGameDie() {
-    GameSetup* g = gs.get();
-    if (!g) {
-        game::WarnMissing(kWho, "gs");
-        co_return;
-    }
-    if (g->gameDied) co_return;
     // The death sounds, effect and haptic come from Count before this starts.
-    game::SetActive(mainMusicLoop, false, kWho, "mainMusicLoop");
+    GameSetup* g = BeginDeath(*this);
+    if (!g) co_return;
     g->gameDied = true;
     Vanish(*this);
     co_await fx::WaitSeconds(1.0);
@@ -262,13 +294,7 @@ fx::Co MyCharacterController::EndGameDie() {
 }
 
 fx::Co MyCharacterController::EndGameDrop() {
-    GameSetup* g = gs.get();
-    if (!g) {
-        game::WarnMissing(kWho, "gs");
-        co_return;
-    }
-    if (g->gameDied) co_return;
-    game::SetActive(mainMusicLoop, false, kWho, "mainMusicLoop");
+    if (!BeginDeath(*this)) co_return;
     // The character keeps falling meanwhile (the late update pushes it down and off the side).
     co_await fx::WaitSeconds(2.0);
     if (!gs) co_return;

@@ -5,6 +5,7 @@
 
 #include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
+#include "game/flow/Economy.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/VibratorManager.h"
 #include "platform/anim/Animator.h"
@@ -22,14 +23,14 @@ namespace {
 
 constexpr const char* kWho = "MyCharacterController";
 
-// Cannon power-up: a shot every 0.4 s, for 5 s (8 s with the gun upgrade).
-constexpr float kCannonInterval = 0.4f;
-constexpr float kCannonSeconds = 5.0f;
-constexpr float kCannonSecondsUpgraded = 8.0f;
+// Cannon power-up: a shot every kCannonInterval, for a time the gun upgrade lengthens; the
+// two-bomb power-up's time, likewise with the egg upgrade. The shop sells those upgrades by their
+// times, so they are the economy's (Economy.h).
+using game::economy::kCannonSeconds;
+using game::economy::kCannonSecondsUpgraded;
+using game::economy::kTwoBombSeconds;
+using game::economy::kTwoBombSecondsUpgraded;
 constexpr float kBulletSideOffset = 0.3f;
-// Two-bomb power-up: 10 s (15 s with the egg upgrade).
-constexpr float kTwoBombSeconds = 10.0f;
-constexpr float kTwoBombSecondsUpgraded = 15.0f;
 constexpr fx::Color kEggColour{69, 124, 255, 255};
 // A short jump's progress grows 1.5 per second: 2/3 s in the air.
 constexpr float kShortJumpRate = 1.5f;
@@ -117,7 +118,7 @@ void MyCharacterController::Update() {
             game::SetActive(cannon, false, kWho, "cannon");
             if (bombCount > 0 && egletSpawn) {
                 egletSpawn->SetActive(true);
-                fx::tween::Scale(egletSpawn.get(), fx::Vec3(kHeldEggScale), 0.1f);
+                fx::tween::Scale(egletSpawn.get(), fx::Vec3(kHeldEggScale), kHeldEggSeconds);
             }
         }
     }

@@ -15,8 +15,11 @@ class MyCharacterController : public fx::BehaviourT<MyCharacterController> {
   public:
     FX_BEHAVIOUR(MyCharacterController);
 
-    /// Uniform scale of an egg held in the hand.
+    /// Uniform scale of an egg held in the hand, and the seconds it takes to grow to it.
     static constexpr float kHeldEggScale = 0.6f;
+    static constexpr float kHeldEggSeconds = 0.1f;
+    /// The cannon power-up fires a shot every this many seconds.
+    static constexpr float kCannonInterval = 0.4f;
 
     // --- scene-set references to parts of the character and of the level ---
     fx::Obj anim; // object with the animator

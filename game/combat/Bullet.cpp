@@ -16,7 +16,7 @@ constexpr float kExplosionSeconds = 3.0f;
 // counts as not hit).
 bool IceCreamAlreadyHit(const fx::GameObject& o) {
     const DondurmaController* d = o.GetBehaviour<DondurmaController>();
-    return d && d->donce;
+    return d && d->hurt.donce;
 }
 
 } // namespace

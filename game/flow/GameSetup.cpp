@@ -5,6 +5,8 @@
 #include "game/SceneRefs.h"
 #include "game/character/CameraFollow.h"
 #include "game/character/MyCharacterController.h"
+#include "game/flow/Economy.h"
+#include "game/flow/UpgradeCard.h"
 #include "game/services/VibratorManager.h"
 #include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
@@ -101,12 +103,12 @@ void GameSetup::Start() {
         if (int stored = prefs.GetInt("startBombCount", 0); stored != 0) startBombCount = stored;
     }
     if (eggUpgrade) {
-        game::SetText(upgradeEggText, "+2 Egg, 15s", kWho, "upgradeEggText");
-        game::SetText(upgradeEggPrice, "MAX", kWho, "upgradeEggPrice");
+        game::SetText(upgradeEggText, game::economy::EggPowerUpLabel(), kWho, "upgradeEggText");
+        game::SetText(upgradeEggPrice, game::economy::kOwnedPriceText, kWho, "upgradeEggPrice");
     }
     if (gunUpgrade) {
-        game::SetText(upgradeGunText, "2 Bullet, 8s", kWho, "upgradeGunText");
-        game::SetText(upgradeGunPrice, "MAX", kWho, "upgradeGunPrice");
+        game::SetText(upgradeGunText, game::economy::GunPowerUpLabel(), kWho, "upgradeGunText");
+        game::SetText(upgradeGunPrice, game::economy::kOwnedPriceText, kWho, "upgradeGunPrice");
     }
     if (ch) {
         ch->attackSpeed = attackSpeed;
@@ -116,14 +118,13 @@ void GameSetup::Start() {
         ch->startBombCount = startBombCount;
     }
     game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
-    game::SetText(attackSpeedText, "Level " + game::FormatNumber(attackSpeed + 1), kWho, "attackSpeedText");
-    game::SetText(attackSpeedPrice, game::FormatNumber((attackSpeed + 1) * 200), kWho, "attackSpeedPrice");
-    game::SetText(startBombCountText, "Level " + std::to_string(fx::SatSub(startBombCount, 2)), kWho,
-                  "startBombCountText");
-    game::SetText(startBombCountPrice, std::to_string(fx::SatInt(std::int64_t{startBombCount} * 2000 - 4000)),
-                  kWho, "startBombCountPrice");
-    game::SetText(areaEffectText, "Level " + game::FormatNumber(areaOfEffect + 1), kWho, "areaEffectText");
-    game::SetText(areaEffectPrice, game::FormatNumber((areaOfEffect + 1) * 2000), kWho, "areaEffectPrice");
+    // The cards read their level even at a cap: "MAX" is written by a purchase only.
+    game::ShowUpgradeCard(attackSpeedText, "attackSpeedText", attackSpeedPrice, "attackSpeedPrice",
+                          game::economy::kAttackSpeed, attackSpeed);
+    game::ShowUpgradeCard(startBombCountText, "startBombCountText", startBombCountPrice,
+                          "startBombCountPrice", game::economy::kStartBombCount, startBombCount);
+    game::ShowUpgradeCard(areaEffectText, "areaEffectText", areaEffectPrice, "areaEffectPrice",
+                          game::economy::kAreaOfEffect, areaOfEffect);
 
     // 10. Upgrades onto the character, 11. the first level, 12. the tap block for one second.
     if (ch) ch->Upgrade();

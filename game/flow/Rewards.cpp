@@ -2,34 +2,22 @@
 // skip of a castle against a rewarded advert.
 #include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
+#include "game/flow/Economy.h"
 #include "game/flow/GameSetup.h"
 #include "game/services/AdMobScript.h"
 #include "platform/core/Saturate.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UIElement.h"
 
-#include <charconv>
 #include <string>
 
 namespace {
 
 constexpr const char* kWho = "GameSetup";
-constexpr float kCoinsForFullPower = 25.0f;
-constexpr int kAdvertFactor = 4;
-// A level's first castle (the bonus castle just won, or the first castle failed) pays a flat
-// amount per level.
-constexpr int kFirstCastleCoinsPerLevel = 1000;
-
-/// The whole text as a decimal integer; anything else (a prefix, an empty text) reads as 0.
-int ReadNumber(const fx::Obj& o, const char* field) {
-    fx::UIElement* e = game::UiOf(o, kWho, field);
-    if (!e) return 0;
-    const std::string& t = e->text.text;
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) return 0;
-    return v;
-}
+// What a level end pays is the economy's (Economy.h).
+using game::economy::kAdvertFactor;
+using game::economy::kCoinsForFullPower;
+using game::economy::kFirstCastleCoinsPerLevel;
 
 /// `head` followed by a number, built by appending (GCC 12 at -O3 warns falsely on "x" + to_string).
 std::string WithNumber(const std::string& head, int n) {
@@ -95,7 +83,7 @@ void GameSetup::GetCoin(bool quadra) {
     else
         StartCoroutine(GenerateWorldAfterGet());
     // The plain reward is a quarter of the advert's.
-    myCoin = fx::SatAdd(myCoin, ReadNumber(claimText, "claimText") / kAdvertFactor);
+    myCoin = fx::SatAdd(myCoin, game::ReadNumber(claimText, kWho, "claimText") / kAdvertFactor);
     game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
     game::StoreInt(scene(), "myCoin", myCoin, kWho);
 }

@@ -4,7 +4,9 @@
 // price; every change is stored at once.
 #include "game/SceneRefs.h"
 #include "game/character/MyCharacterController.h"
+#include "game/flow/Economy.h"
 #include "game/flow/GameSetup.h"
+#include "game/flow/UpgradeCard.h"
 #include "game/services/AdMobScript.h"
 #include "game/services/VibratorManager.h"
 #include "platform/core/Saturate.h"
@@ -20,12 +22,12 @@ namespace {
 
 constexpr const char* kWho = "GameSetup";
 
-// Caps: the level at which each upgrade stops rising.
-constexpr float kAttackSpeedCap = 75;
-constexpr int kBombCountCap = 15;
-constexpr float kAreaCap = 10;
-// A start power-up costs this much and needs one coin more in hand.
-constexpr int kPowerUpPrice = 500000;
+namespace economy = game::economy;
+// The caps and prices are the economy's (Economy.h).
+constexpr float kAttackSpeedCap = economy::kAttackSpeed.cap;
+constexpr int kBombCountCap = economy::kStartBombCount.cap;
+constexpr float kAreaCap = economy::kAreaOfEffect.cap;
+constexpr int kPowerUpPrice = economy::kPowerUpPrice;
 
 // Hint arrows bob between these local heights, one way in 0.4 s.
 constexpr float kArrowLowY = 62;
@@ -33,13 +35,13 @@ constexpr float kArrowHighY = 65;
 constexpr float kArrowBobSeconds = 0.4f;
 
 float AttackSpeedPrice(float attackSpeed) {
-    return (attackSpeed + 1) * 200;
+    return economy::Price(economy::kAttackSpeed, attackSpeed);
 }
 int BombCountPrice(int startBombCount) {
-    return fx::SatInt(std::int64_t{startBombCount} * 2000 - 4000);
+    return economy::Price(economy::kStartBombCount, startBombCount);
 }
 float AreaPrice(float areaOfEffect) {
-    return (areaOfEffect + 1) * 2000;
+    return economy::Price(economy::kAreaOfEffect, areaOfEffect);
 }
 
 void StoreFloat(fx::Scene& scene, const char* key, float value) {
@@ -143,15 +145,13 @@ void GameSetup::IncreaseAttackSpeed() {
             myCoin = fx::SatSub(myCoin, fx::SatInt(p));
             ch->attackSpeed += 1;
             ch->Upgrade();
-            game::SetText(attackSpeedText, "Level " + game::FormatNumber(ch->attackSpeed + 1), kWho,
-                          "attackSpeedText");
-            game::SetText(attackSpeedPrice, game::FormatNumber(AttackSpeedPrice(ch->attackSpeed)), kWho,
-                          "attackSpeedPrice");
+            game::ShowUpgradeCard(attackSpeedText, "attackSpeedText", attackSpeedPrice, "attackSpeedPrice",
+                                  economy::kAttackSpeed, ch->attackSpeed);
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
             Bought(*this, attackSpeedText);
         }
         if (ch->attackSpeed == kAttackSpeedCap)
-            game::SetText(attackSpeedText, "MAX 76", kWho, "attackSpeedText");
+            game::ShowUpgradeCap(attackSpeedText, "attackSpeedText", economy::kAttackSpeed);
     } else if (ch->attackSpeed >= 1 && ch->attackSpeed < kAttackSpeedCap) {
         // From the second level on, a shortfall offers the level for an advert instead; the
         // offer checks stay suspended until the sequence is over.
@@ -194,15 +194,13 @@ void GameSetup::IncreaseBombStartCount() {
             myCoin = fx::SatSub(myCoin, p);
             ch->startBombCount += 1;
             ch->Upgrade();
-            game::SetText(startBombCountText, "Level " + std::to_string(fx::SatSub(ch->startBombCount, 2)),
-                          kWho, "startBombCountText");
-            game::SetText(startBombCountPrice, std::to_string(BombCountPrice(ch->startBombCount)), kWho,
-                          "startBombCountPrice");
+            game::ShowUpgradeCard(startBombCountText, "startBombCountText", startBombCountPrice,
+                                  "startBombCountPrice", economy::kStartBombCount, ch->startBombCount);
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
             Bought(*this, startBombCountText);
         }
         if (!refuse && ch->startBombCount == kBombCountCap)
-            game::SetText(startBombCountText, "MAX 13", kWho, "startBombCountText");
+            game::ShowUpgradeCap(startBombCountText, "startBombCountText", economy::kStartBombCount);
     }
     if (refuse) Refused(*this, startBombCountText);
     fx::PrefsBatch batch(game::Prefs(scene()));
@@ -223,14 +221,13 @@ void GameSetup::IncreaseAreaOfEffect() {
             myCoin = fx::SatSub(myCoin, fx::SatInt(p));
             ch->areaOfEffect += 1;
             ch->Upgrade();
-            game::SetText(areaEffectText, "Level " + game::FormatNumber(ch->areaOfEffect + 1), kWho,
-                          "areaEffectText");
-            game::SetText(areaEffectPrice, game::FormatNumber(AreaPrice(ch->areaOfEffect)), kWho,
-                          "areaEffectPrice");
+            game::ShowUpgradeCard(areaEffectText, "areaEffectText", areaEffectPrice, "areaEffectPrice",
+                                  economy::kAreaOfEffect, ch->areaOfEffect);
             game::SetText(myCoinText, std::to_string(myCoin), kWho, "myCoinText");
             Bought(*this, areaEffectText);
         }
-        if (ch->areaOfEffect == kAreaCap) game::SetText(areaEffectText, "MAX 11", kWho, "areaEffectText");
+        if (ch->areaOfEffect == kAreaCap)
+            game::ShowUpgradeCap(areaEffectText, "areaEffectText", economy::kAreaOfEffect);
         RescaleAreaMarkers(); // the markers follow the new blast size
     } else {
         Refused(*this, areaEffectText);
@@ -242,9 +239,9 @@ void GameSetup::IncreaseAreaOfEffect() {
 
 namespace {
 
-/// A start power-up: bought once for 500000 coins with at least one coin more in hand.
-void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* textField, const char* label,
-                const fx::Obj& price, const char* priceField, const char* key) {
+/// A start power-up: bought once for kPowerUpPrice coins with at least one coin more in hand.
+void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* textField,
+                const std::string& label, const fx::Obj& price, const char* priceField, const char* key) {
     if (bought) return; // already owned: the button does nothing at all
     if (gs.myCoin <= kPowerUpPrice) {
         Refused(gs, text);
@@ -253,7 +250,7 @@ void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* te
     gs.myCoin -= kPowerUpPrice;
     bought = true;
     game::SetText(text, label, kWho, textField);
-    game::SetText(price, "MAX", kWho, priceField);
+    game::SetText(price, economy::kOwnedPriceText, kWho, priceField);
     game::SetText(gs.myCoinText, std::to_string(gs.myCoin), kWho, "myCoinText");
     Bought(gs, text);
     fx::PrefsBatch batch(game::Prefs(gs.scene()));
@@ -265,16 +262,16 @@ void BuyPowerUp(GameSetup& gs, bool& bought, const fx::Obj& text, const char* te
 
 void GameSetup::IncreasePowerUpEgg() {
     if (MyCharacterController* ch = myCharacterController.get())
-        BuyPowerUp(*this, ch->eggUpgrade, upgradeEggText, "upgradeEggText", "+2 Egg, 15s", upgradeEggPrice,
-                   "upgradeEggPrice", "startPowerUpEgg");
+        BuyPowerUp(*this, ch->eggUpgrade, upgradeEggText, "upgradeEggText", economy::EggPowerUpLabel(),
+                   upgradeEggPrice, "upgradeEggPrice", "startPowerUpEgg");
     else
         game::WarnMissing(kWho, "myCharacterController");
 }
 
 void GameSetup::IncreasePowerUpGun() {
     if (MyCharacterController* ch = myCharacterController.get())
-        BuyPowerUp(*this, ch->gunUpgrade, upgradeGunText, "upgradeGunText", "2 Bullet, 8s", upgradeGunPrice,
-                   "upgradeGunPrice", "startPowerUpGun");
+        BuyPowerUp(*this, ch->gunUpgrade, upgradeGunText, "upgradeGunText", economy::GunPowerUpLabel(),
+                   upgradeGunPrice, "upgradeGunPrice", "startPowerUpGun");
     else
         game::WarnMissing(kWho, "myCharacterController");
 }
@@ -337,7 +334,8 @@ void GameSetup::UpgradeHintArrows() {
         if (ch->startBombCount >= kBombCountCap && Active(upgradeSize)) HideArrow(upgradeSize, "upgradeSize");
     }
 
-    // 6-7. The start power-ups. At exactly 500000 coins neither rule applies: the arrow stays as it is.
+    // 6-7. The start power-ups. At exactly kPowerUpPrice coins neither rule applies: the arrow stays as it
+    // is.
     const struct {
         const fx::Obj& arrow;
         const char* field;

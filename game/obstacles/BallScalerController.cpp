@@ -31,5 +31,5 @@ void BallScalerController::Broke() {
 }
 
 void BallScalerController::OnTriggerEnter(fx::GameObject& other) {
-    game::HurtOnContact(*this, other, ch, donce, mycc, false, false, kWho);
+    game::HurtOnContact(*this, other, ch, hurt, false, false, kWho);
 }

@@ -2,6 +2,7 @@
 // One of a pair of pulsing balls (scale 1.8 in 0.2 s, back to 1 in 1 s) that their plate disarms.
 // Disarmed or not, it costs one egg and a flinch (none in force mode) the first time the character
 // runs into it.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -16,8 +17,7 @@ class BallScalerController : public fx::BehaviourT<BallScalerController> {
     template <class V> void Reflect(V& v) {
         v("ch", ch);
         v("broken", broken);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -30,6 +30,5 @@ class BallScalerController : public fx::BehaviourT<BallScalerController> {
     void ScaleUp();
     void ScaleDown();
 
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -37,5 +37,5 @@ void BallTouchedController::Broke() {
 }
 
 void BallTouchedController::OnTriggerEnter(fx::GameObject& other) {
-    game::HurtOnContact(*this, other, ch, donce, mycc, true, false, kWho);
+    game::HurtOnContact(*this, other, ch, hurt, true, false, kWho);
 }

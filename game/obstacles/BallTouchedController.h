@@ -2,6 +2,7 @@
 // A ball of a ball zone: kicked away backwards and up when the character enters the zone. Kicked
 // or not, it costs one egg (as a ball) and a flinch (none in force mode) the first time it meets
 // the character.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 namespace fx {
@@ -20,8 +21,7 @@ class BallTouchedController : public fx::BehaviourT<BallTouchedController> {
     template <class V> void Reflect(V& v) {
         v("ch", ch);
         v("broken", broken);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -33,6 +33,5 @@ class BallTouchedController : public fx::BehaviourT<BallTouchedController> {
 
   private:
     fx::Rigidbody* rb = nullptr;
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -40,5 +40,5 @@ void BaltaController::MoveMid() {
 }
 
 void BaltaController::OnTriggerEnter(fx::GameObject& other) {
-    game::HurtOnContact(*this, other, ch, donce, mycc, false, true, kWho);
+    game::HurtOnContact(*this, other, ch, hurt, false, true, kWho);
 }

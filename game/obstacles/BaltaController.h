@@ -2,6 +2,7 @@
 // A swinging axe: it turns about the world z axis to +45 degrees, back upright, to -45 degrees and
 // upright again, 1 s each, forever (`leftStart` picks the first swing). It costs one egg and a
 // flinch, in force mode too, the first time the character runs into it.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -17,8 +18,7 @@ class BaltaController : public fx::BehaviourT<BaltaController> {
         v("ch", ch);
         v("leftStart", leftStart);
         v("left", left);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -32,7 +32,6 @@ class BaltaController : public fx::BehaviourT<BaltaController> {
     /// Swings upright over 1 s, then to the side it did not come from.
     void MoveMid();
 
-    bool left = false;                   // the last swing went to +45 degrees
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    bool left = false;   // the last swing went to +45 degrees
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -19,11 +19,11 @@ void DondurmaController::TurnUpright() {
 }
 
 void DondurmaController::OnTriggerEnter(fx::GameObject& other) {
-    // The character first: its contact sets `donce`, so the explosion test after it is skipped.
-    if (other.CompareTag("Player") && !donce)
-        if (game::HurtOnContact(*this, other, ch, donce, mycc, false, false, kWho)) TurnUpright();
-    if (other.CompareTag("explosionBullet") && !donce) {
-        donce = true;
+    // The character first: its contact sets `hurt.donce`, so the explosion test after it is skipped.
+    if (other.CompareTag("Player") && !hurt.donce)
+        if (game::HurtOnContact(*this, other, ch, hurt, false, false, kWho)) TurnUpright();
+    if (other.CompareTag("explosionBullet") && !hurt.donce) {
+        hurt.donce = true;
         TurnUpright();
     }
 }

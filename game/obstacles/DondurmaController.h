@@ -3,6 +3,7 @@
 // explosion hits it, it turns to zero rotation and is harmless from then on. The character pays one
 // egg and flinches (none in force mode); an explosion costs nothing. Bullets explode on it until
 // then (its object is tagged "gunExplodeDondurma").
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -12,12 +13,12 @@ class DondurmaController : public fx::BehaviourT<DondurmaController> {
     FX_BEHAVIOUR(DondurmaController);
 
     fx::Ref<MyCharacterController> ch; // found at set-up by the name "Character"
-    bool donce = false;                // hit and turned; bullets read it (template setting, normally false)
+    // `hurt.donce`: hit and turned; bullets read it (a template setting, normally false).
+    game::OnceHurt hurt;
 
     template <class V> void Reflect(V& v) {
         v("ch", ch);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -26,6 +27,4 @@ class DondurmaController : public fx::BehaviourT<DondurmaController> {
   private:
     /// Turns the ice cream to zero world rotation over 0.1 s.
     void TurnUpright();
-
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
 };

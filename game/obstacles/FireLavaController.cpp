@@ -14,6 +14,6 @@ void FireLavaController::Start() {
 }
 
 void FireLavaController::OnTriggerEnter(fx::GameObject& other) {
-    if (game::HurtOnContact(*this, other, ch, donce, mycc, false, true, kWho))
+    if (game::HurtOnContact(*this, other, ch, hurt, false, true, kWho))
         game::PlaySound(lavaSound, kWho, "lavaSound");
 }

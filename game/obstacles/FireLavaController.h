@@ -1,6 +1,7 @@
 #pragma once
 // A lava pool: the first time the character steps in, it costs one egg, makes the character flinch
 // (in force mode too) and hisses, however long the character stays in it.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -15,14 +16,12 @@ class FireLavaController : public fx::BehaviourT<FireLavaController> {
     template <class V> void Reflect(V& v) {
         v("ch", ch);
         v("lavaSound", lavaSound);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
     void OnTriggerEnter(fx::GameObject& other) override;
 
   private:
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -2,6 +2,7 @@
 // A gate bar that pulses across the track (x scale 5.5 in 0.1 s, back to 1 in 0.5 s) until its plate
 // disarms it. Disarmed or not, it costs one egg and a flinch (none in force mode) the first time
 // the character runs into it.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -16,8 +17,7 @@ class GateController : public fx::BehaviourT<GateController> {
     template <class V> void Reflect(V& v) {
         v("ch", ch);
         v("broken", broken);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -30,6 +30,5 @@ class GateController : public fx::BehaviourT<GateController> {
     void ScaleUp();
     void ScaleDown();
 
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -17,16 +17,16 @@ fx::Ref<MyCharacterController> FindCharacter(fx::Scene& scene, const char* who) 
     return fx::Ref<MyCharacterController>(c);
 }
 
-MyCharacterController* TakeEgg(fx::GameObject& other, const fx::Ref<MyCharacterController>& ch, bool& donce,
-                               bool ball, const char* who) {
-    if (!other.CompareTag("Player") || donce) return nullptr;
+MyCharacterController* TakeEgg(fx::GameObject& other, const fx::Ref<MyCharacterController>& ch,
+                               OnceHurt& hurt, bool ball, const char* who) {
+    if (!other.CompareTag("Player") || hurt.donce) return nullptr;
     MyCharacterController* touching = other.GetBehaviour<MyCharacterController>();
     MyCharacterController* counter = ch.get() ? ch.get() : touching;
     if (!counter) {
         WarnMissing(who, "ch");
         return nullptr;
     }
-    donce = true;
+    hurt.donce = true;
     counter->Count(-1, true, ball);
     return touching ? touching : counter;
 }
@@ -35,18 +35,17 @@ void SetShot(MyCharacterController& c, bool on) {
     if (fx::Animator* a = AnimOf(c.anim)) a->SetBool("shot", on);
 }
 
-void Flinch(fx::Behaviour& self, MyCharacterController& c, fx::Ref<MyCharacterController>& mycc) {
+void Flinch(fx::Behaviour& self, MyCharacterController& c, OnceHurt& hurt) {
     SetShot(c, true);
-    mycc = fx::Ref<MyCharacterController>(&c);
-    self.StartCoroutine(ShotOff(mycc, kShotSeconds));
+    hurt.mycc = fx::Ref<MyCharacterController>(&c);
+    self.StartCoroutine(ShotOff(hurt.mycc, kShotSeconds));
 }
 
 bool HurtOnContact(fx::Behaviour& self, fx::GameObject& other, const fx::Ref<MyCharacterController>& ch,
-                   bool& donce, fx::Ref<MyCharacterController>& mycc, bool ball, bool flinchInForce,
-                   const char* who) {
-    MyCharacterController* c = TakeEgg(other, ch, donce, ball, who);
+                   OnceHurt& hurt, bool ball, bool flinchInForce, const char* who) {
+    MyCharacterController* c = TakeEgg(other, ch, hurt, ball, who);
     if (!c) return false;
-    if (flinchInForce || !c->force) Flinch(self, *c, mycc);
+    if (flinchInForce || !c->force) Flinch(self, *c, hurt);
     return true;
 }
 

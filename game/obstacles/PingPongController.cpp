@@ -17,5 +17,5 @@ void PingPongController::Start() {
 }
 
 void PingPongController::OnTriggerEnter(fx::GameObject& other) {
-    game::HurtOnContact(*this, other, ch, donce, mycc, false, true, kWho);
+    game::HurtOnContact(*this, other, ch, hurt, false, true, kWho);
 }

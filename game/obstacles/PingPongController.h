@@ -2,6 +2,7 @@
 // A block that bounces up to world y 4 and back (0.5 s each way, easing out) while sliding to world
 // x 2 and back (1 s each way), forever. It costs one egg and a flinch, in force mode too, the
 // first time the character runs into it.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -14,14 +15,12 @@ class PingPongController : public fx::BehaviourT<PingPongController> {
 
     template <class V> void Reflect(V& v) {
         v("ch", ch);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
     void OnTriggerEnter(fx::GameObject& other) override;
 
   private:
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -24,8 +24,8 @@ void SizerController::RightMove() {
 }
 
 void SizerController::OnTriggerEnter(fx::GameObject& other) {
-    MyCharacterController* c = game::TakeEgg(other, ch, donce, false, kWho);
+    MyCharacterController* c = game::TakeEgg(other, ch, hurt, false, kWho);
     if (!c) return;
     fx::Log("trigger");
-    if (!c->force) game::Flinch(*this, *c, mycc);
+    if (!c->force) game::Flinch(*this, *c, hurt);
 }

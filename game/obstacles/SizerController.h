@@ -2,6 +2,7 @@
 // A bar across the track that grows to 3.5 times its width over 2 s and shrinks back over 1 s,
 // forever. It costs one egg and a flinch (none in force mode) the first time the character runs
 // into it, and notes "trigger" in the log.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -14,8 +15,7 @@ class SizerController : public fx::BehaviourT<SizerController> {
 
     template <class V> void Reflect(V& v) {
         v("ch", ch);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -27,6 +27,5 @@ class SizerController : public fx::BehaviourT<SizerController> {
     /// Shrinks the local x scale to 1 over 1 s, then runs LeftMove.
     void RightMove();
 
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

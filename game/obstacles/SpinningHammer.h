@@ -13,17 +13,15 @@ template <class Derived> class SpinningHammer : public fx::BehaviourT<Derived> {
 
     template <class V> void Reflect(V& v) {
         v("ch", ch);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override { ch = game::FindCharacter(this->scene(), Derived::kTypeName); }
     void Update() override { this->go().Rotate(Derived::kSpin * this->deltaTime()); }
     void OnTriggerEnter(fx::GameObject& other) override {
-        game::HurtOnContact(*this, other, ch, donce, mycc, false, false, Derived::kTypeName);
+        game::HurtOnContact(*this, other, ch, hurt, false, false, Derived::kTypeName);
     }
 
   private:
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -21,20 +21,20 @@ void SpringController::Update() {
 }
 
 void SpringController::OnTriggerEnter(fx::GameObject& other) {
-    MyCharacterController* c = game::TakeEgg(other, ch, donce, false, kWho);
+    MyCharacterController* c = game::TakeEgg(other, ch, hurt, false, kWho);
     if (!c) return;
     forceing = true;
     otherGO = other.handle();
     game::SetShot(*c, true);
-    mycc = c;
+    hurt.mycc = c;
     StartCoroutine(delay());
     c->pushing = true;
 }
 
 fx::Co SpringController::delay() {
     co_await fx::WaitSeconds(0.2);
-    if (MyCharacterController* c = mycc.get()) game::SetShot(*c, false);
+    if (MyCharacterController* c = hurt.mycc.get()) game::SetShot(*c, false);
     co_await fx::WaitSeconds(0.05);
     forceing = false;
-    if (MyCharacterController* c = mycc.get()) c->pushing = false;
+    if (MyCharacterController* c = hurt.mycc.get()) c->pushing = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A spring at the track's side: the first time the character runs into it, it costs one egg, makes
 // the character flinch (in force mode too) and shoves it sideways for 0.25 s, steering locked.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -18,8 +19,7 @@ class SpringController : public fx::BehaviourT<SpringController> {
         v("left", left);
         v("otherGO", otherGO);
         v("forceing", forceing);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -30,7 +30,6 @@ class SpringController : public fx::BehaviourT<SpringController> {
     /// Lowers "shot" after 0.2 s, and ends the push 0.05 s later.
     fx::Co delay();
 
-    fx::Obj otherGO;                     // the character's object while it is pushed
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character pushed
+    fx::Obj otherGO;     // the character's object while it is pushed
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

@@ -30,5 +30,5 @@ void WheelController::RightMove() {
 }
 
 void WheelController::OnTriggerEnter(fx::GameObject& other) {
-    game::HurtOnContact(*this, other, ch, donce, mycc, false, false, kWho);
+    game::HurtOnContact(*this, other, ch, hurt, false, false, kWho);
 }

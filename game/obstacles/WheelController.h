@@ -2,6 +2,7 @@
 // A wheel rolling across the track: it spins about its own z axis at -100 degrees a second while
 // sliding to world x -1.8 and back to +1.8, 2 s each way, forever. It costs one egg and a flinch
 // (none in force mode) the first time the character runs into it.
+#include "game/obstacles/ObstacleContact.h"
 #include "platform/core/Behaviour.h"
 
 class MyCharacterController;
@@ -14,8 +15,7 @@ class WheelController : public fx::BehaviourT<WheelController> {
 
     template <class V> void Reflect(V& v) {
         v("ch", ch);
-        v("donce", donce);
-        v("mycc", mycc);
+        hurt.Reflect(v);
     }
 
     void Start() override;
@@ -28,6 +28,5 @@ class WheelController : public fx::BehaviourT<WheelController> {
     /// Slides to world x +1.8 over 2 s, then runs LeftMove.
     void RightMove();
 
-    bool donce = false;                  // has hurt the character; never reset
-    fx::Ref<MyCharacterController> mycc; // the character that flinched
+    game::OnceHurt hurt; // the one egg and flinch it costs the character, once
 };

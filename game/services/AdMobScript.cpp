@@ -7,6 +7,7 @@
 #include "game/character/MyCharacterController.h"
 #include "game/flow/ClothController.h"
 #include "game/flow/GameSetup.h"
+#include "game/flow/UpgradeCard.h"
 #include "game/services/VibratorManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Saturate.h"
@@ -19,8 +20,6 @@
 #include "platform/storage/PrefsStore.h"
 #include "platform/ui/UIElement.h"
 
-#include <charconv>
-
 namespace {
 
 constexpr const char* kWho = "AdMobScript";
@@ -31,20 +30,6 @@ constexpr double kRewardDelaySeconds = 0.1;
 // The not-ready notice grows over this time, then stays up for the second one.
 constexpr float kNoticeGrowSeconds = 0.3f;
 constexpr double kNoticeHoldSeconds = 0.4;
-// Attack speed: the level at which the upgrade stops, and the price step per level.
-constexpr float kAttackSpeedCap = 75;
-constexpr float kAttackSpeedPriceStep = 200;
-
-/// The whole text as a decimal integer; anything else (a prefix, an empty text) reads as 0.
-int ReadNumber(const fx::Obj& o, std::string_view field) {
-    fx::UIElement* e = game::UiOf(o, "GameSetup", field);
-    if (!e) return 0;
-    const std::string& t = e->text.text;
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) return 0;
-    return v;
-}
 
 fx::GameObject* ButtonChild(const ClothController& item, int i) {
     fx::GameObject* b = item.button.get();
@@ -348,7 +333,7 @@ fx::Co AdMobScript::QuadraCor() {
         co_return;
     }
     // claimText shows four times the plain reward.
-    g->myCoin = fx::SatAdd(g->myCoin, ReadNumber(g->claimText, "claimText"));
+    g->myCoin = fx::SatAdd(g->myCoin, game::ReadNumber(g->claimText, "GameSetup", "claimText"));
     game::SetText(g->myCoinText, std::to_string(g->myCoin), "GameSetup", "myCoinText");
     game::StoreInt(scene(), "myCoin", g->myCoin, kWho);
     MyCharacterController* ch = g->myCharacterController.get();
@@ -418,14 +403,12 @@ fx::Co AdMobScript::UpgradeCor() {
     // Free: no coins are taken.
     ch->attackSpeed += 1;
     ch->Upgrade();
-    game::SetText(g->attackSpeedText, "Level " + game::FormatNumber(ch->attackSpeed + 1), "GameSetup",
-                  "attackSpeedText");
-    game::SetText(g->attackSpeedPrice, game::FormatNumber((ch->attackSpeed + 1) * kAttackSpeedPriceStep),
-                  "GameSetup", "attackSpeedPrice");
+    game::ShowUpgradeCard(g->attackSpeedText, "attackSpeedText", g->attackSpeedPrice, "attackSpeedPrice",
+                          game::economy::kAttackSpeed, ch->attackSpeed);
     game::PlaySound(g->purchase, "GameSetup", "purchase");
     VibratorManager::GeneralInGame::Collect(g);
-    if (ch->attackSpeed == kAttackSpeedCap)
-        game::SetText(g->attackSpeedText, "MAX 76", "GameSetup", "attackSpeedText");
+    if (ch->attackSpeed == game::economy::kAttackSpeed.cap)
+        game::ShowUpgradeCap(g->attackSpeedText, "attackSpeedText", game::economy::kAttackSpeed);
     fx::Platform* p = scene().platformOrNull();
     if (p && p->prefs)
         p->prefs->SetFloat("attackSpeed", ch->attackSpeed);

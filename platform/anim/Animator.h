@@ -5,6 +5,8 @@
 // Throw when the egg leaves the hand).
 #include "platform/core/Component.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -26,7 +28,7 @@ struct AnimClip {
     bool eventFired = false;
 };
 
-class Animator : public ComponentT<Animator, ComponentKind::Animator> {
+class Animator : public ComponentT<Animator> {
   public:
     void SetBool(const std::string& n, bool v) { bools[n] = v; }
     bool GetBool(const std::string& n) const {
@@ -53,5 +55,11 @@ class Animator : public ComponentT<Animator, ComponentKind::Animator> {
     /// Seconds the object has been animated; drives procedural motion in the renderer.
     float phase = 0;
 };
+
+/// Registers the animator with the core (AnimModule.cpp): its content reader ("animator": bools,
+/// floats, clips), its dump writer and the frame hook that advances every animator after the tweens.
+void RegisterAnimModule();
+/// The animator's parameters and layer weights as the state dump writes them.
+nlohmann::json DumpAnimator(const Animator& a);
 
 } // namespace fx

@@ -7,7 +7,7 @@
 
 namespace fx {
 
-class AudioSource : public ComponentT<AudioSource, ComponentKind::Audio> {
+class AudioSource : public ComponentT<AudioSource> {
   public:
     std::string clip;       // name of the synthesised sound ("pop", "win", "music")
     float volume = 1.0f;
@@ -23,6 +23,10 @@ class AudioSource : public ComponentT<AudioSource, ComponentKind::Audio> {
     float remaining = 0;
     bool playing = false;
 };
+
+/// Registers the audio source with the core (AudioModule.cpp): its content reader ("audio": clip,
+/// volume, loop, playOnAwake) and the wake call that starts a play-on-awake sound.
+void RegisterAudioModule();
 
 /// The sound device. The scene's platform holds one; none means silence.
 class AudioBackend {

@@ -1,7 +1,8 @@
 #pragma once
-// Engine components: the fixed set of data parts a scene object may carry besides its behaviours
-// (rigid body, collider, mesh, UI element, animator, audio source, cloth, camera, light).
-// Core knows them only through this base; each room of platform/ defines its own.
+// Engine components: the data parts a scene object may carry besides its behaviours (a rigid
+// body, a collider, a mesh, a UI element, an animator, an audio source, ...). Core knows them only
+// through this base; each module of platform/ defines its own and registers it with the core
+// (ComponentTypes.h), which gives it its kind: a small number, the slot it takes in every object.
 #include "platform/core/Pool.h"
 
 #include <functional>
@@ -11,7 +12,12 @@ namespace fx {
 
 class GameObject;
 
-enum class ComponentKind : int { Rigidbody, Collider, Mesh, UI, Animator, Audio, Cloth, Camera, Light, Count };
+/// A registered kind of component: its slot in GameObject (0, 1, ... in the order of registration).
+using ComponentKind = int;
+/// How many kinds there may be: an object keeps a slot for each, so Get<T>() is one array read.
+inline constexpr int kMaxComponentKinds = 16;
+/// The next free kind (ComponentTypes.cpp); a program that needs more than kMaxComponentKinds stops.
+ComponentKind ClaimComponentKind();
 
 class Component {
   public:
@@ -29,11 +35,18 @@ class Component {
     GameObject* owner_ = nullptr;
 };
 
-/// CRTP helper: a component that is copied with its copy constructor.
-template <class T, ComponentKind K> class ComponentT : public Component {
+/// CRTP helper: a component that is copied with its copy constructor. Its kind is taken when it
+/// is registered (or, for a kind no module registered, when it is first used).
+template <class T> class ComponentT : public Component {
   public:
-    static constexpr ComponentKind kKind = K;
+    static ComponentKind Kind() {
+        if (kind_ < 0) kind_ = ClaimComponentKind();
+        return kind_;
+    }
     std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+
+  private:
+    static inline ComponentKind kind_ = -1;
 };
 
 } // namespace fx

@@ -1,19 +1,14 @@
 #include "platform/core/ContentLoader.h"
 
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/ContentReader.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonArena.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Threads.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/model/Material.h"
-#include "platform/render/model/MeshRenderer.h"
-#include "platform/ui/UIElement.h"
 
 #include <algorithm>
 #include <array>
@@ -56,67 +51,17 @@ struct Node {
     bool instance; // desc is {"instance": ...}: expanded before fields are set
 };
 
-// A number that fits a float (finite, within range); false for anything else.
 bool ToFloat(const json& j, float& out) {
-    if (!j.is_number()) return false;
-    const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-        return false;
-    out = static_cast<float>(d);
-    return true;
+    return ContentReader::ToFloat(j, out);
 }
-
-// A whole number that fits an int.
-bool ToInt(const json& j, int& out) {
-    if (j.is_number_unsigned()) {
-        const auto v = j.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
-        out = static_cast<int>(v);
-        return true;
-    }
-    if (!j.is_number_integer()) return false;
-    const auto v = j.get<std::int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 bool ReadVec(const json& j, float* out, int n) {
-    if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
-    for (int i = 0; i < n; ++i)
-        if (!ToFloat(j[static_cast<std::size_t>(i)], out[i])) return false;
-    return true;
+    return ContentReader::ReadVec(j, out, n);
 }
-
-// What a member must be, as the messages say it.
-const char* Expected(bool*) {
-    return "true or false";
+template <class T> const char* Expected(T* v) {
+    return ContentExpected(v);
 }
-const char* Expected(float*) {
-    return "a number";
-}
-const char* Expected(int*) {
-    return "a whole number";
-}
-const char* Expected(std::string*) {
-    return "a text";
-}
-
-bool Convert(const json& j, bool& out) {
-    if (!j.is_boolean()) return false;
-    out = j.get<bool>();
-    return true;
-}
-bool Convert(const json& j, float& out) {
-    return ToFloat(j, out);
-}
-bool Convert(const json& j, int& out) {
-    return ToInt(j, out);
-}
-bool Convert(const json& j, std::string& out) {
-    if (!j.is_string()) return false;
-    out = j.get<std::string>();
-    return true;
+template <class T> bool Convert(const json& j, T& out) {
+    return ContentConvert(j, out);
 }
 
 } // namespace
@@ -141,6 +86,31 @@ struct ContentLoader::Impl {
     void Error(std::size_t doc, const std::string& path, const std::string& msg) {
         errors.push_back(ContentError{doc < files.size() ? files[doc] : "?", path, msg});
     }
+
+    // What a module's reader sees of the load (ContentReader.h): its errors name the document and
+    // the object being read; references resolve only where a node is given (the fields pass).
+    class Reader final : public ContentReader {
+      public:
+        Reader(Impl& impl, std::size_t doc, const std::string& path, const Node* node = nullptr)
+            : impl_(impl), doc_(doc), node_(node) {
+            SetPath(path);
+        }
+        Scene& scene() override { return impl_.scene; }
+        const std::string& contentDir() const override { return impl_.contentDir; }
+        void Error(const std::string& message) override { impl_.Error(doc_, path(), message); }
+        GameObject* Resolve(const std::string& ref, GameObject& self, std::string& why) override {
+            if (!node_) {
+                why = "references are read once every object exists";
+                return nullptr;
+            }
+            return impl_.Resolve(ref, &self, *node_, why);
+        }
+
+      private:
+        Impl& impl_;
+        std::size_t doc_;
+        const Node* node_;
+    };
 
     // ----- checked member reads -----
     // Every member is read through these: one of the wrong type is reported with the file, the
@@ -234,42 +204,29 @@ struct ContentLoader::Impl {
     // the behaviours themselves unless `withBehaviours` is false (an instance's copy has them).
     void ApplyData(const json& desc, GameObject* o, std::size_t doc, const std::string& path,
                    bool withBehaviours = true) {
-        // The members an object may have, each found in one walk over the object. The components
-        // are in name order, as the object's members are, so their messages keep that order.
+        // The members an object may have, each found in one walk over the object: its own, and a
+        // component of each kind a module registered (ComponentTypes), under the kind's name.
         enum Slot {
-            kAnimator, kAudio, kCamera, kCloth, kCollider, kLight, kMesh, kRigidbody, kUi, // components
             kName, kTag, kActive, kPosition, kRotation, kScale, kBehaviours, kChildren, kInstance, kComment,
             kSlots
         };
-        static constexpr int kComponents = kUi + 1;
         static const std::unordered_map<std::string_view, int> kSlotOf{
-            {"animator", kAnimator}, {"audio", kAudio},       {"camera", kCamera},     {"cloth", kCloth},
-            {"collider", kCollider}, {"light", kLight},       {"mesh", kMesh},         {"rigidbody", kRigidbody},
-            {"ui", kUi},             {"name", kName},         {"tag", kTag},           {"active", kActive},
-            {"position", kPosition}, {"rotation", kRotation}, {"scale", kScale},       {"behaviours", kBehaviours},
+            {"name", kName},         {"tag", kTag},     {"active", kActive},     {"position", kPosition},
+            {"rotation", kRotation}, {"scale", kScale}, {"behaviours", kBehaviours},
             {"children", kChildren}, {"instance", kInstance}, {"comment", kComment}};
-        // A misspelt member inside a component would silently keep its default.
-        static const std::array<std::vector<std::string_view>, kComponents> kComponentMembers{{
-            {"bools", "floats", "clips", "comment"},                                          // animator
-            {"clip", "volume", "loop", "playOnAwake", "comment"},                             // audio
-            {"fov", "focus", "pullBack", "lensShift", "fog", "target", "comment"},            // camera
-            {"comment"},                                                                      // cloth
-            {"shape", "center", "size", "radius", "isTrigger", "friction", "comment"},        // collider
-            {"intensity", "color", "comment"},                                                // light
-            {"kind", "material", "tint", "play", "shadow", "parts", "look", "comment"},       // mesh
-            {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "comment"}, // rigidbody
-            {"stretch", "anchorMin", "anchorMax", "anchor", "pivot", "pos", "size", "raycast", "text", "image",
-             "onClick", "layout", "comment"}, // ui
-        }};
-        static const std::array<const char*, kComponents> kComponentName{
-            "animator", "audio", "camera", "cloth", "collider", "light", "mesh", "rigidbody", "ui"};
         std::array<const json*, kSlots> at{};
+        std::array<const json*, kMaxComponentKinds> parts{};
+        std::array<ComponentKind, kMaxComponentKinds> named{}; // the kinds given, in member order
+        int given = 0;
         for (auto it = desc.begin(); it != desc.end(); ++it) {
-            auto slot = kSlotOf.find(it.key());
-            if (slot == kSlotOf.end())
-                Error(doc, path, "unknown member \"" + it.key() + "\"");
-            else
+            if (auto slot = kSlotOf.find(it.key()); slot != kSlotOf.end()) {
                 at[static_cast<std::size_t>(slot->second)] = &it.value();
+            } else if (ComponentKind k = ComponentTypes::Named(it.key()); k >= 0) {
+                parts[static_cast<std::size_t>(k)] = &it.value();
+                named[static_cast<std::size_t>(given++)] = k;
+            } else {
+                Error(doc, path, "unknown member \"" + it.key() + "\"");
+            }
         }
         if (std::string name; ReadAt(at[kName], "name", name, doc, path)) o->setName(name);
         if (std::string tag; ReadAt(at[kTag], "tag", tag, doc, path)) {
@@ -298,40 +255,26 @@ struct ContentLoader::Impl {
             else
                 Error(doc, path, "scale must be a number or [x, y, z]");
         }
-        // Each component is an object; one of another type is reported and not added.
-        for (int k = 0; k < kComponents; ++k) {
-            const json*& c = at[static_cast<std::size_t>(k)];
-            if (!c) continue;
+        // Each component is an object; one of another type is reported and not added. The
+        // messages come in the object's member order (name order).
+        for (int g = 0; g < given; ++g) {
+            const ComponentKind k = named[static_cast<std::size_t>(g)];
+            const ComponentType& type = ComponentTypes::Of(k);
+            const json*& c = parts[static_cast<std::size_t>(k)];
             if (!c->is_object()) {
-                Error(doc, path, std::string("\"") + kComponentName[static_cast<std::size_t>(k)] +
-                                     "\" must be an object");
+                Error(doc, path, "\"" + type.name + "\" must be an object");
                 c = nullptr;
                 continue;
             }
-            const auto& members = kComponentMembers[static_cast<std::size_t>(k)];
             for (auto it = c->begin(); it != c->end(); ++it)
-                if (std::find(members.begin(), members.end(), std::string_view(it.key())) == members.end())
-                    Error(doc, path,
-                          "unknown member \"" + it.key() + "\" of " + kComponentName[static_cast<std::size_t>(k)]);
+                if (std::find(type.members.begin(), type.members.end(), it.key()) == type.members.end())
+                    Error(doc, path, "unknown member \"" + it.key() + "\" of " + type.name);
         }
-        struct Part {
-            const json *mesh, *rigidbody, *collider, *ui, *animator, *audio, *camera, *light, *cloth;
-        } part{at[kMesh],     at[kRigidbody], at[kCollider], at[kUi],   at[kAnimator],
-               at[kAudio],    at[kCamera],    at[kLight],    at[kCloth]};
-        if (part.mesh) Mesh(*part.mesh, o, doc, path);
-        if (part.rigidbody) Body(*part.rigidbody, o, doc, path);
-        if (part.collider) Shape(*part.collider, o, doc, path);
-        if (part.ui) Ui(*part.ui, o, doc, path);
-        if (part.animator) Anim(*part.animator, o, doc, path);
-        if (part.audio) Audio(*part.audio, o, doc, path);
-        if (part.camera) CameraOf(*part.camera, o, doc, path);
-        if (part.light) {
-            const json& j = *part.light;
-            auto& l = o->Add<Light>();
-            l.intensity = Value(j, "intensity", 1.0f, doc, path, "light.");
-            if (j.contains("color")) l.color = ColorOf(j["color"], doc, path);
-        }
-        if (part.cloth) o->Add<Cloth>();
+        // The components are added in the order of their kinds (the rigid body before the collider).
+        Reader reader(*this, doc, path);
+        for (int k = 0; k < ComponentTypes::count(); ++k)
+            if (const json* c = parts[static_cast<std::size_t>(k)])
+                ComponentTypes::Of(k).read(reader, *c, *o);
         if (withBehaviours && at[kBehaviours]) {
             const json& bs = *at[kBehaviours];
             if (!bs.is_object()) {
@@ -350,316 +293,14 @@ struct ContentLoader::Impl {
     }
 
     Color ColorOf(const json& j, std::size_t doc, const std::string& path) {
-        float v[4] = {255, 255, 255, 255};
-        if (!(ReadVec(j, v, 4) || ReadVec(j, v, 3))) {
-            Error(doc, path, "a colour is [r, g, b] or [r, g, b, a] in bytes");
-            return Color{};
-        }
-        auto b = [](float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 255.0f)); };
-        return Color{b(v[0]), b(v[1]), b(v[2]), b(v[3])};
+        Reader reader(*this, doc, path);
+        return reader.ColorOf(j);
     }
 
     Material* MaterialNamed(const std::string& name, std::size_t doc, const std::string& path) {
-        Material* m = scene.FindMaterial(name);
+        Material* m = LookUpMaterial(scene, name);
         if (!m) Error(doc, path, "unknown material \"" + name + "\"");
         return m;
-    }
-
-    /// The members `names` of the object `j`, found in one walk (nullptr: absent).
-    template <std::size_t N>
-    static std::array<const json*, N> Members(const json& j, const std::array<std::string_view, N>& names) {
-        std::array<const json*, N> at{};
-        for (auto it = j.begin(); it != j.end(); ++it)
-            for (std::size_t i = 0; i < N; ++i)
-                if (it.key() == names[i]) {
-                    at[i] = &it.value();
-                    break;
-                }
-        return at;
-    }
-
-    void Mesh(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& m = o->Add<MeshRenderer>();
-        enum { kKind, kMaterial, kTint, kShadow, kPlay, kParts, kLook };
-        const auto at = Members<7>(j, {"kind", "material", "tint", "shadow", "play", "parts", "look"});
-        std::string kind = "box";
-        if (!at[kKind] || ReadAt(at[kKind], "kind", kind, doc, path, "mesh."))
-            if (!ParseMeshKind(kind, m.mesh)) Error(doc, path, "unknown mesh \"" + kind + "\"");
-        if (std::string material; ReadAt(at[kMaterial], "material", material, doc, path, "mesh."))
-            m.material = MaterialNamed(material, doc, path);
-        if (at[kTint]) m.tint = ColorOf(*at[kTint], doc, path);
-        ReadAt(at[kShadow], "shadow", m.shadow, doc, path, "mesh.");
-        if (std::string look; ReadAt(at[kLook], "look", look, doc, path, "mesh.")) {
-            if (!ParseMeshLook(look, m.look))
-                Error(doc, path, "unknown mesh look \"" + look + "\"");
-            else if (m.look != MeshLook::Plain && m.mesh != MeshKind::Box)
-                Error(doc, path, "mesh.\"look\" dresses a box only");
-        }
-        if (const json* p = at[kPlay]) {
-            if (p->is_object())
-                Play(*p, m.play, doc, path);
-            else
-                Error(doc, path, "mesh.\"play\" must be an object");
-        }
-        if (const json* p = at[kParts]) Parts(*p, m.parts, doc, path);
-    }
-
-    // "parts": [{"kind": "sphere", "position": [x, y, z], "rotation": [..], "scale": [..],
-    //            "color": [r, g, b], "unlit": true}, ...]
-    void Parts(const json& list, std::vector<MeshPart>& out, std::size_t doc, const std::string& path) {
-        // A figure needs a handful; a list this long is a mistake in the file, not a model.
-        constexpr std::size_t kMostParts = 64;
-        if (!list.is_array()) {
-            Error(doc, path, "mesh.\"parts\" must be an array");
-            return;
-        }
-        if (list.size() > kMostParts) {
-            Error(doc, path, "mesh.\"parts\" has more than 64 parts");
-            return;
-        }
-        static const std::set<std::string> members{"kind", "position", "rotation", "scale", "color", "unlit",
-                                                   "comment"};
-        for (const json& pj : list) {
-            if (!pj.is_object()) {
-                Error(doc, path, "each of mesh.\"parts\" must be an object");
-                continue;
-            }
-            for (auto it = pj.begin(); it != pj.end(); ++it)
-                if (!members.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\" of a mesh part");
-            MeshPart part;
-            std::string kind = "sphere";
-            if (Read(pj, "kind", kind, doc, path, "mesh.parts.") &&
-                (!ParseMeshKind(kind, part.mesh) || part.mesh == MeshKind::None))
-                Error(doc, path, "unknown mesh part \"" + kind + "\"");
-            float v[3];
-            const std::pair<const char*, Vec3*> vecs[] = {
-                {"position", &part.position}, {"rotation", &part.rotation}, {"scale", &part.scale}};
-            for (const auto& [key, dst] : vecs) {
-                if (!pj.contains(key)) continue;
-                if (ReadVec(pj[key], v, 3))
-                    *dst = Vec3(v[0], v[1], v[2]);
-                else
-                    Error(doc, path, std::string("mesh.parts.") + key + " must be [x, y, z]");
-            }
-            if (pj.contains("color")) part.color = ColorOf(pj["color"], doc, path);
-            Read(pj, "unlit", part.unlit, doc, path, "mesh.parts.");
-            out.push_back(part);
-        }
-    }
-
-    void Play(const json& p, MeshPlay& play, std::size_t doc, const std::string& path) {
-        static const std::set<std::string> members{"time", "delay", "hold", "scale", "alpha"};
-        for (auto it = p.begin(); it != p.end(); ++it)
-            if (!members.count(it.key())) Error(doc, path, "unknown member \"" + it.key() + "\" of mesh.play");
-        Read(p, "time", play.time, doc, path, "mesh.play.");
-        Read(p, "delay", play.delay, doc, path, "mesh.play.");
-        Read(p, "hold", play.hold, doc, path, "mesh.play.");
-        float v[2];
-        if (p.contains("scale")) {
-            if (ReadVec(p["scale"], v, 2)) {
-                play.scaleFrom = v[0];
-                play.scaleTo = v[1];
-            } else {
-                Error(doc, path, "mesh.play.scale must be [from, to]");
-            }
-        }
-        if (p.contains("alpha")) {
-            if (ReadVec(p["alpha"], v, 2)) {
-                play.alphaFrom = v[0];
-                play.alphaTo = v[1];
-            } else {
-                Error(doc, path, "mesh.play.alpha must be [from, to]");
-            }
-        }
-        if (play.time <= 0) Error(doc, path, "mesh.play needs a time above 0");
-    }
-
-    void CameraOf(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& c = o->Add<Camera>();
-        const std::string at = "camera.";
-        Read(j, "fov", c.fieldOfView, doc, path, at);
-        Read(j, "focus", c.focus, doc, path, at);
-        Read(j, "pullBack", c.pullBack, doc, path, at);
-        Read(j, "lensShift", c.lensShift, doc, path, at);
-        Read(j, "target", c.targetTexture, doc, path, at);
-        float v[2];
-        if (j.contains("fog")) {
-            if (ReadVec(j["fog"], v, 2) && v[1] > v[0]) {
-                c.fogStart = v[0];
-                c.fogEnd = v[1];
-            } else {
-                Error(doc, path, "camera.fog must be [start, end] with end > start");
-            }
-        }
-    }
-
-    void Body(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& r = o->Add<Rigidbody>();
-        const std::string at = "rigidbody.";
-        Read(j, "mass", r.mass, doc, path, at);
-        Read(j, "drag", r.drag, doc, path, at);
-        Read(j, "angularDrag", r.angularDrag, doc, path, at);
-        Read(j, "useGravity", r.useGravity, doc, path, at);
-        Read(j, "isKinematic", r.isKinematic, doc, path, at);
-        Read(j, "freezeRotation", r.freezeRotation, doc, path, at);
-    }
-
-    void Shape(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& c = o->Add<Collider>();
-        const std::string at = "collider.";
-        enum { kShape, kCenter, kSize, kRadius, kTrigger, kFriction };
-        const auto member = Members<6>(j, {"shape", "center", "size", "radius", "isTrigger", "friction"});
-        std::string shape = "box";
-        ReadAt(member[kShape], "shape", shape, doc, path, at);
-        if (shape == "box")
-            c.shape = ColliderShape::Box;
-        else if (shape == "sphere")
-            c.shape = ColliderShape::Sphere;
-        else
-            Error(doc, path, "unknown collider shape \"" + shape + "\"");
-        float v[3];
-        const std::pair<const char*, Vec3*> vectors[] = {{"center", &c.center}, {"size", &c.size}};
-        for (int k = 0; k < 2; ++k)
-            if (const json* value = member[kCenter + k]) {
-                if (ReadVec(*value, v, 3))
-                    *vectors[k].second = Vec3(v[0], v[1], v[2]);
-                else
-                    Error(doc, path, at + vectors[k].first + " must be [x, y, z]");
-            }
-        ReadAt(member[kRadius], "radius", c.radius, doc, path, at);
-        ReadAt(member[kTrigger], "isTrigger", c.isTrigger, doc, path, at);
-        ReadAt(member[kFriction], "friction", c.friction, doc, path, at);
-    }
-
-    void Ui(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& e = o->Add<UIElement>();
-        float v[2];
-        auto vec2 = [&](const char* k, Vec2& out) {
-            if (j.contains(k)) {
-                if (ReadVec(j[k], v, 2))
-                    out = Vec2(v[0], v[1]);
-                else
-                    Error(doc, path, std::string("ui.") + k + " must be [x, y]");
-            }
-        };
-        const std::string at = "ui.";
-        if (Value(j, "stretch", false, doc, path, at)) {
-            e.anchorMin = Vec2(0);
-            e.anchorMax = Vec2(1);
-            e.sizeDelta = Vec2(0);
-        }
-        vec2("anchorMin", e.anchorMin);
-        vec2("anchorMax", e.anchorMax);
-        if (j.contains("anchor")) {
-            vec2("anchor", e.anchorMin);
-            e.anchorMax = e.anchorMin;
-        }
-        vec2("pivot", e.pivot);
-        vec2("pos", e.anchoredPosition);
-        vec2("size", e.sizeDelta);
-        e.raycastTarget = Value(j, "raycast", false, doc, path, at);
-        if (j.contains("text")) {
-            const json& t = j["text"];
-            e.hasText = true;
-            if (t.is_string()) {
-                e.text.text = t.get<std::string>();
-            } else if (t.is_object()) {
-                const std::string tat = "ui.text.";
-                e.text.text = Value(t, "text", "", doc, path, tat);
-                Read(t, "size", e.text.fontSize, doc, path, tat);
-                Read(t, "align", e.text.align, doc, path, tat);
-                if (t.contains("color")) e.text.color = ColorOf(t["color"], doc, path);
-                e.text.icon = Value(t, "icon", "", doc, path, tat);
-                Read(t, "iconAfter", e.text.iconAfter, doc, path, tat);
-                Read(t, "iconWithAmount", e.text.iconWithAmount, doc, path, tat);
-            } else {
-                Error(doc, path, "ui.text must be a text or an object");
-            }
-        }
-        if (const json* im = Object(j, "image", doc, path, at)) {
-            const std::string iat = "ui.image.";
-            e.hasImage = true;
-            if (im->contains("color")) e.image.color = ColorOf((*im)["color"], doc, path);
-            e.image.fillAmount = Value(*im, "fill", 1.0f, doc, path, iat);
-            e.image.filled = Value(*im, "filled", false, doc, path, iat);
-            e.image.sprite = Value(*im, "sprite", "", doc, path, iat);
-            e.image.preserveAspect = Value(*im, "preserveAspect", false, doc, path, iat);
-            const std::string rel = Value(*im, "picture", std::string(), doc, path, iat);
-            if (im->contains("picture")) {
-                // A PNG of the content folder; a bad file leaves the plain colour.
-                if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
-                    Error(doc, path, "ui.image.picture: a path inside the content folder");
-                else
-                    e.image.texture = LoadTexture(contentDir + "/" + rel);
-            }
-        }
-        if (const json* l = Object(j, "layout", doc, path, at)) {
-            const std::string lat = "ui.layout.";
-            e.layout.enabled = true;
-            e.layout.spacing = Value(*l, "spacing", 0.0f, doc, path, lat);
-            e.layout.scroll = Value(*l, "scroll", false, doc, path, lat);
-            auto numbers = [&](const char* key, std::size_t n, float* out) {
-                if (!l->contains(key)) return;
-                const json& a = (*l)[key];
-                if (!a.is_array() || a.size() != n) {
-                    Error(doc, path, lat + key + " must be " + std::to_string(n) + " numbers");
-                    return;
-                }
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (!a[i].is_number()) {
-                        Error(doc, path, lat + key + " must be " + std::to_string(n) + " numbers");
-                        return;
-                    }
-                    out[i] = a[i].get<float>();
-                }
-            };
-            float pad[4] = {0, 0, 0, 0}, child[2] = {0, 0};
-            numbers("padding", 4, pad);
-            numbers("childSize", 2, child);
-            e.layout.padding = Vec4(pad[0], pad[1], pad[2], pad[3]);
-            e.layout.childSize = Vec2(child[0], child[1]);
-        }
-        if (Object(j, "onClick", doc, path, at)) {
-            e.isButton = true;
-            e.raycastTarget = true;
-        }
-    }
-
-    void Anim(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& a = o->Add<Animator>();
-        const std::string at = "animator.";
-        if (const json* bools = Object(j, "bools", doc, path, at))
-            for (auto it = bools->begin(); it != bools->end(); ++it)
-                Read(*bools, it.key().c_str(), a.bools[it.key()], doc, path, "animator.bools.");
-        if (const json* floats = Object(j, "floats", doc, path, at))
-            for (auto it = floats->begin(); it != floats->end(); ++it)
-                Read(*floats, it.key().c_str(), a.floats[it.key()], doc, path, "animator.floats.");
-        if (const json* clips = Array(j, "clips", doc, path, at))
-            for (const json& c : *clips) {
-                const std::string cat = "animator.clips[].";
-                if (!c.is_object()) {
-                    Error(doc, path, "animator.clips holds objects");
-                    continue;
-                }
-                AnimClip clip;
-                clip.name = Value(c, "name", "", doc, path, cat);
-                clip.playWhile = Value(c, "playWhile", "", doc, path, cat);
-                clip.speedParam = Value(c, "speedParam", "", doc, path, cat);
-                clip.length = Value(c, "length", 1.0f, doc, path, cat);
-                clip.eventAt = Value(c, "eventAt", -1.0f, doc, path, cat);
-                clip.eventName = Value(c, "event", "", doc, path, cat);
-                clip.loop = Value(c, "loop", true, doc, path, cat);
-                a.clips.push_back(clip);
-            }
-    }
-
-    void Audio(const json& j, GameObject* o, std::size_t doc, const std::string& path) {
-        auto& s = o->Add<AudioSource>();
-        const std::string at = "audio.";
-        s.clip = Value(j, "clip", o->name(), doc, path, at);
-        s.volume = Value(j, "volume", 1.0f, doc, path, at);
-        s.loop = Value(j, "loop", false, doc, path, at);
-        s.playOnAwake = Value(j, "playOnAwake", false, doc, path, at);
     }
 
     // ----- references -----
@@ -882,20 +523,14 @@ struct ContentLoader::Impl {
             }
         }
         if (instance) return;
-        // Types were reported when the element was made; here only a well-formed onClick binds.
-        const json* ui = desc.contains("ui") && desc["ui"].is_object() ? &desc["ui"] : nullptr;
-        auto* e = o->Get<UIElement>();
-        if (ui && e && ui->contains("onClick") && (*ui)["onClick"].is_object()) {
-            const json& c = (*ui)["onClick"];
-            const std::string at = "ui.onClick.";
-            std::string why;
-            GameObject* t = Resolve(Value(c, "target", "", n.doc, n.path, at), o, n, why);
-            if (!t) Error(n.doc, n.path, "onClick target: " + (why.empty() ? "missing" : why));
-            e->clickTarget = t ? t->handle() : Obj();
-            e->clickMethod = Value(c, "method", "", n.doc, n.path, at);
-            e->clickArg = Value(c, "arg", "", n.doc, n.path, at);
-            if (!Registry::Get().FindMethod(e->clickMethod))
-                Error(n.doc, n.path, "onClick: unknown method \"" + e->clickMethod + "\"");
+        // What the components name of other objects (a button's onClick), now that they exist.
+        for (int k = 0; k < ComponentTypes::count(); ++k) {
+            const ComponentType& type = ComponentTypes::Of(k);
+            if (!type.link || type.name.empty()) continue;
+            auto c = desc.find(type.name);
+            if (c == desc.end() || !c->is_object()) continue;
+            Reader reader(*this, n.doc, n.path, &n);
+            type.link(reader, *c, *o);
         }
     }
 
@@ -1139,8 +774,11 @@ void Parse(ParseJob& job) {
 // may be written with escapes (a backslash and u), so a text with any is read too.
 bool FirstPassNeeds(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
-    return first == std::string::npos || text[first] != '{' || text.find("\"materials\"") != std::string::npos ||
-           text.find("\\u") != std::string::npos;
+    if (first == std::string::npos || text[first] != '{' || text.find("\\u") != std::string::npos)
+        return true;
+    for (const ContentSection& section : ContentSections())
+        if (section.beforeObjects && text.find("\"" + section.name + "\"") != std::string::npos) return true;
+    return false;
 }
 
 // Parses the documents beside the build that reads them. Parsing is most of the content's load,
@@ -1453,29 +1091,25 @@ bool ContentLoader::Finish() {
 }
 
 void ContentLoader::Build(Impl& impl) {
-    // Materials first: meshes name them.
+    // The modules' sections that objects name (the materials) first.
+    auto sections = [&impl](std::size_t d, bool beforeObjects) {
+        const json& doc = impl.docs[d];
+        for (const ContentSection& section : ContentSections()) {
+            if (section.beforeObjects != beforeObjects) continue;
+            auto it = doc.find(section.name);
+            if (it == doc.end()) continue;
+            Impl::Reader reader(impl, d, "");
+            section.read(reader, *it);
+        }
+    };
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
         if (!impl.firstPass[d]) continue;
         impl.ready(d);
-        const json& doc = impl.docs[d];
-        if (!doc.is_object()) {
+        if (!impl.docs[d].is_object()) {
             impl.Error(d, "", "a content file is a JSON object");
             continue;
         }
-        if (const json* materials = impl.Object(doc, "materials", d, ""))
-            for (auto it = materials->begin(); it != materials->end(); ++it) {
-                const std::string where = "material " + it.key();
-                if (!it.value().is_object()) {
-                    impl.Error(d, where, "a material is an object");
-                    continue;
-                }
-                Material* m = scene_.material(it.key());
-                m->shader = impl.Value(it.value(), "shader", "lit", d, where);
-                m->cutByHoles = impl.Value(it.value(), "cutByHoles", false, d, where);
-                if (const json* colors = impl.Object(it.value(), "colors", d, where))
-                    for (auto c = colors->begin(); c != colors->end(); ++c)
-                        m->SetColor(c.key(), impl.ColorOf(c.value(), d, where));
-            }
+        sections(d, true);
     }
     for (std::size_t d = 0; d < impl.docs.size(); ++d) {
         impl.ready(d);
@@ -1491,8 +1125,7 @@ void ContentLoader::Build(Impl& impl) {
         if (const json* objects = impl.Array(doc, "objects", d, ""))
             for (const json& o : *objects)
                 impl.Create(o, nullptr, false, d, nullptr, "");
-        if (std::string sky; impl.Read(doc, "sky", sky, d, "sky"))
-            scene_.sky = impl.MaterialNamed(sky, d, "sky");
+        sections(d, false);
     }
     // Templates (each after those it nests), then the scene's own instances and fields.
     std::vector<GameObject*> roots;

@@ -1,5 +1,7 @@
 #include "platform/core/GameObject.h"
 
+#include "platform/core/ComponentTypes.h"
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Scene.h"
 
@@ -161,9 +163,9 @@ void GameObject::LookAt(Vec3 worldPoint, Vec3 up) { setRotation(LookRotation(wor
 
 void GameObject::AttachComponent(ComponentKind k, std::unique_ptr<Component> c) {
     c->owner_ = this;
-    components_[int(k)] = std::move(c);
-    if (inScene_ && scene_ && k == ComponentKind::Animator) scene_->NoteAnimated(*this);
-    if (inScene_ && scene_ && scene_->physics() && (k == ComponentKind::Rigidbody || k == ComponentKind::Collider))
+    components_[k] = std::move(c);
+    if (inScene_ && scene_ && ComponentTypes::Of(k).listed) scene_->NoteListed(*this, k);
+    if (inScene_ && scene_ && scene_->physics() && scene_->IsPhysicsKind(k))
         scene_->physics()->OnObjectChanged(*this);
 }
 

@@ -95,13 +95,16 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     std::uint32_t transformVersion() const { return transformVersion_; }
 
     // Engine components.
-    template <class T> T* Get() const { return static_cast<T*>(components_[int(T::kKind)].get()); }
+    template <class T> T* Get() const { return static_cast<T*>(components_[T::Kind()].get()); }
     template <class T> T& Add() {
         auto c = std::make_unique<T>();
         T& ref = *c;
-        AttachComponent(T::kKind, std::move(c));
+        AttachComponent(T::Kind(), std::move(c));
         return ref;
     }
+    /// The component of that kind (nullptr when it has none).
+    Component* component(ComponentKind k) const { return components_[k].get(); }
+    /// Gives the object a component of that kind, replacing the one it had.
     void AttachComponent(ComponentKind k, std::unique_ptr<Component> c);
 
     // Behaviours.
@@ -146,7 +149,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     mutable Quat worldRot_ = Identity();
     mutable bool worldDirty_ = true;
     std::uint32_t transformVersion_ = 0;
-    std::array<std::unique_ptr<Component>, int(ComponentKind::Count)> components_;
+    std::array<std::unique_ptr<Component>, kMaxComponentKinds> components_;
     BehaviourList behaviours_;
 };
 

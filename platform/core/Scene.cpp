@@ -1,13 +1,10 @@
 #include "platform/core/Scene.h"
 
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
-#include "platform/core/Registry.h"
-#include "platform/render/model/Material.h"
-#include "platform/ui/UIElement.h"
+#include "platform/core/ComponentTypes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -27,7 +24,7 @@ Scene::Scene() {
     destroyBatch_.reserve(kRoom);
     tweens_.reserve(kRoom);
     tweenCompletions_.reserve(kRoom);
-    pendingPlayOnAwake_.reserve(kRoom);
+    pendingWake_.reserve(kRoom);
     dueScratch_.reserve(kRoom);
     pendingStart_.reserve(kRoom);
     startBatch_.reserve(kRoom);
@@ -45,7 +42,7 @@ Scene::~Scene() {
         for (auto& o : objects_) physics_->OnObjectDestroyed(*o);
     physics_.reset();
     objects_.clear();
-    animated_.clear();
+    for (Listed& l : listed_) l.objects.clear();
     templateRoots_.clear();
     templates_.clear();
 }
@@ -99,12 +96,11 @@ void Scene::EnterScene(GameObject* root) {
         o->inScene_ = true;
         byTag_[o->tag_].push_back(o);
         for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
-        NoteAnimated(*o);
+        NoteListedKinds(*o);
     }
     root->RecomputeActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
     for (GameObject* o : order)
-        if (physics_ && !trial_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
-            physics_->OnObjectChanged(*o);
+        if (physics_ && !trial_ && Physical(*o)) physics_->OnObjectChanged(*o);
     walkScratch_ = std::move(stack);
     orderScratch_ = std::move(order);
     AwakeTree(root);
@@ -128,9 +124,40 @@ void Scene::AwakeTree(GameObject* o) {
     for (std::size_t i = 0; i < o->children_.size(); ++i) AwakeTree(o->children_[i]);
 }
 
+std::size_t NewSceneStateSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+void Scene::SetPhysics(std::unique_ptr<PhysicsBackend> p) {
+    physics_ = std::move(p);
+    physicsKinds_ = physics_ ? physics_->Kinds() : std::vector<ComponentKind>{};
+}
+
+bool Scene::IsPhysicsKind(ComponentKind k) const {
+    return std::find(physicsKinds_.begin(), physicsKinds_.end(), k) != physicsKinds_.end();
+}
+
+bool Scene::Physical(const GameObject& o) const {
+    for (ComponentKind k : physicsKinds_)
+        if (o.components_[k]) return true;
+    return false;
+}
+
+bool Scene::WantsWake(const GameObject& o) {
+    for (ComponentKind k : ComponentTypes::Waking())
+        if (const Component* c = o.components_[k].get(); c && ComponentTypes::Of(k).wakes(*c)) return true;
+    return false;
+}
+
+void Scene::WakeComponents(GameObject& o) {
+    for (ComponentKind k : ComponentTypes::Waking())
+        if (Component* c = o.components_[k].get(); c && ComponentTypes::Of(k).wakes(*c))
+            ComponentTypes::Of(k).wake(*c);
+}
+
 void Scene::OnActivated(GameObject& o) {
-    if (physics_ && !trial_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
-        physics_->OnObjectChanged(o);
+    if (physics_ && !trial_ && Physical(o)) physics_->OnObjectChanged(o);
     if (o.activeInHierarchy_ && o.inScene_ && !suppressAwake_ && !loading_) {
         // Awake only this object's behaviours here; RecomputeActive visits the children itself.
         for (std::size_t i = 0; i < o.behaviours_.size(); ++i) {
@@ -145,25 +172,24 @@ void Scene::OnActivated(GameObject& o) {
             }
         }
     }
-    // A play-on-awake sound starts each time its object becomes active, after the object's own
-    // Awake (which may switch it off, as a silent explosion does).
-    if (o.activeInHierarchy_ && o.inScene_ && !o.destroyed_)
-        if (auto* a = o.Get<AudioSource>(); a && a->playOnAwake) {
-            if (suppressAwake_)
-                pendingPlayOnAwake_.push_back(o.handle());
-            else if (!loading_) // the loader adds components after the object: EndLoading plays them
-                a->Play();
-        }
+    // A component that asks to be woken (a play-on-awake sound) is woken each time its object
+    // becomes active, after the object's own Awake (which may switch it off, as a silent
+    // explosion does).
+    if (o.activeInHierarchy_ && o.inScene_ && !o.destroyed_ && WantsWake(o)) {
+        if (suppressAwake_)
+            pendingWake_.push_back(o.handle());
+        else if (!loading_) // the loader adds components after the object: EndLoading wakes them
+            WakeComponents(o);
+    }
 }
 
-void Scene::PlayPendingOnAwake(std::size_t from) {
-    if (pendingPlayOnAwake_.size() <= from) return;
+void Scene::WakePending(std::size_t from) {
+    if (pendingWake_.size() <= from) return;
     std::vector<Obj> due = std::move(dueScratch_);
-    due.assign(pendingPlayOnAwake_.begin() + static_cast<std::ptrdiff_t>(from), pendingPlayOnAwake_.end());
-    pendingPlayOnAwake_.resize(from);
+    due.assign(pendingWake_.begin() + static_cast<std::ptrdiff_t>(from), pendingWake_.end());
+    pendingWake_.resize(from);
     for (const Obj& h : due)
-        if (GameObject* o = h.get(); o && o->activeInHierarchy_)
-            if (auto* a = o->Get<AudioSource>(); a && a->playOnAwake) a->Play();
+        if (GameObject* o = h.get(); o && o->activeInHierarchy_) WakeComponents(*o);
     due.clear();
     dueScratch_ = std::move(due);
 }
@@ -178,8 +204,7 @@ void Scene::OnTagChanged(GameObject& o, const std::string& oldTag) {
 }
 
 void Scene::OnTransformChanged(GameObject& o) {
-    if (physics_ && !trial_ && (o.components_[int(ComponentKind::Rigidbody)] || o.components_[int(ComponentKind::Collider)]))
-        physics_->OnObjectChanged(o);
+    if (physics_ && !trial_ && Physical(o)) physics_->OnObjectChanged(o);
 }
 
 void Scene::OnBehaviourAdded(GameObject& o, Behaviour& b) {
@@ -238,7 +263,7 @@ void Scene::FillClone(GameObject* src, GameObject* c, CloneMap& map, bool inScen
     c->localRot_ = src->localRot_;
     c->localScale_ = src->localScale_;
     c->worldDirty_ = true;
-    for (int k = 0; k < int(ComponentKind::Count); ++k)
+    for (int k = 0; k < ComponentTypes::count(); ++k)
         if (src->components_[k]) {
             c->components_[k] = src->components_[k]->Clone();
             c->components_[k]->owner_ = c;
@@ -264,7 +289,7 @@ void Scene::RegisterSubtree(GameObject* root) {
         o->inScene_ = true;
         byTag_[o->tag_].push_back(o);
         for (auto& b : o->behaviours_) behaviours_.push_back(b.get());
-        NoteAnimated(*o);
+        NoteListedKinds(*o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
     walkScratch_ = std::move(stack);
@@ -331,21 +356,21 @@ class Remapper : public FieldVisitor {
 
 GameObject* Scene::Instantiate(GameObject* templ, Vec3 pos, Quat rot, GameObject* parent) {
     // An Awake may place copies of its own: each call plays only the sounds of its own copy.
-    const std::size_t sounds = pendingPlayOnAwake_.size();
+    const std::size_t sounds = pendingWake_.size();
     GameObject* c = CloneIntoScene(templ, parent);
     if (!c) return nullptr;
     c->setPosition(pos);
     c->setRotation(rot);
     AwakeTree(c);
-    PlayPendingOnAwake(sounds);
+    WakePending(sounds);
     return c;
 }
 
 GameObject* Scene::Instantiate(GameObject* templ, GameObject* parent) {
-    const std::size_t sounds = pendingPlayOnAwake_.size();
+    const std::size_t sounds = pendingWake_.size();
     GameObject* c = CloneIntoScene(templ, parent);
     if (c) AwakeTree(c);
-    PlayPendingOnAwake(sounds);
+    WakePending(sounds);
     return c;
 }
 
@@ -376,8 +401,7 @@ void Scene::EndLoading() {
         if (!o->parent_) roots.push_back(o.get());
     for (GameObject* r : roots) AwakeTree(r);
     for (auto& o : objects_)
-        if (o->activeInHierarchy_ && !o->destroyed_)
-            if (auto* a = o->Get<AudioSource>(); a && a->playOnAwake) a->Play();
+        if (o->activeInHierarchy_ && !o->destroyed_) WakeComponents(*o);
 }
 
 void Scene::BeginTrial() {
@@ -387,8 +411,8 @@ void Scene::BeginTrial() {
     trialTemplates_ = templates_.size();
     trialRoots_ = templateRoots_.size();
     trialSky_ = sky;
-    trialMaterials_.clear();
-    for (auto& [name, m] : materials_) trialMaterials_.emplace_back(m.get(), std::make_unique<Material>(*m));
+    for (auto& st : states_)
+        if (st) st->BeginTrial();
 }
 
 void Scene::EndTrial() {
@@ -398,20 +422,14 @@ void Scene::EndTrial() {
         if (o->id_ >= trialFirstId_ && (!o->parent_ || o->parent_->id_ < trialFirstId_)) roots.push_back(o.get());
     for (GameObject* r : roots) DestroyNow(r);
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-    pendingPlayOnAwake_.erase(std::remove_if(pendingPlayOnAwake_.begin(), pendingPlayOnAwake_.end(),
-                                             [](const Obj& h) { return !h.get(); }),
-                              pendingPlayOnAwake_.end());
+    pendingWake_.erase(
+        std::remove_if(pendingWake_.begin(), pendingWake_.end(), [](const Obj& h) { return !h.get(); }),
+        pendingWake_.end());
     templateRoots_.resize(trialRoots_);
     templates_.resize(trialTemplates_);
-    // Materials keep the values they had; those the trial made go again.
-    for (auto& [m, saved] : trialMaterials_) *m = *saved;
-    for (auto it = materials_.begin(); it != materials_.end();)
-        if (std::none_of(trialMaterials_.begin(), trialMaterials_.end(),
-                         [&](const auto& t) { return t.first == it->second.get(); }))
-            it = materials_.erase(it);
-        else
-            ++it;
-    trialMaterials_.clear();
+    // What the modules keep (the materials) goes back to what it was.
+    for (auto& st : states_)
+        if (st) st->EndTrial();
     sky = trialSky_;
     nextId_ = trialFirstId_;
     loading_ = false;
@@ -499,17 +517,6 @@ void Scene::NoteTemplateRoot(GameObject* o) {
     if (at == templateRoots_.end() || *at != o) templateRoots_.insert(at, o);
 }
 
-Material* Scene::material(const std::string& name) {
-    auto& m = materials_[name];
-    if (!m) m = std::make_unique<Material>(name);
-    return m.get();
-}
-
-Material* Scene::FindMaterial(const std::string& name) const {
-    auto it = materials_.find(name);
-    return it == materials_.end() ? nullptr : it->second.get();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The frame
 
@@ -524,9 +531,9 @@ void Scene::Frame(double realSeconds) {
     clock_.time = time_;
     clock_.frame = frame_;
 
-    // 1. Input was fed by the host before this call; UI buttons take their presses; results of
-    //    worker threads arrive here.
-    ProcessUIPointer(*this);
+    // 1. Input was fed by the host before this call; the modules take theirs (UI buttons their
+    //    presses); results of worker threads arrive here.
+    RunFrameHooks(FramePhase::Input);
     DrainPosted();
     // 2. Start of behaviours that have not started (objects created since the last frame).
     RunPendingStarts();
@@ -537,10 +544,10 @@ void Scene::Frame(double realSeconds) {
     ForEachBehaviour([](Behaviour* b) { b->Update(); });
     // 5. Timed sequences resume (after Update, so they see this frame's state).
     ResumeSequences();
-    // 6. Tweens advance; their completion actions run here. Animators advance with them, and their
-    //    clip events (the throw clip's Throw) call into the game here.
+    // 6. Tweens advance; their completion actions run here. Then the modules' hooks of this phase:
+    //    animators advance, and their clip events (the throw clip's Throw) call into the game here.
     AdvanceTweens();
-    AdvanceAnimators();
+    RunFrameHooks(FramePhase::AfterTweens);
     // 7. LateUpdate: followers read the positions that Update, sequences and tweens left.
     ForEachBehaviour([](Behaviour* b) { b->LateUpdate(); });
     // 8. End-of-frame destroys (and delayed ones that are due), then a requested scene load:
@@ -874,40 +881,30 @@ void Scene::AdvanceTweens() {
     completions.clear();
 }
 
-void Scene::NoteAnimated(GameObject& o) {
-    if (!o.inScene_ || !o.Get<Animator>()) return;
-    if (!animated_.empty() && (animated_.back() == &o || animated_.back()->id() > o.id())) animatedUnsorted_ = true;
-    animated_.push_back(&o);
+void Scene::RunFrameHooks(FramePhase phase) {
+    for (void (*hook)(Scene&) : FrameHooks(phase)) hook(*this);
 }
 
-void Scene::AdvanceAnimators() {
-    const float dt = deltaTime();
-    if (animatedUnsorted_) {
-        animatedUnsorted_ = false;
-        std::sort(animated_.begin(), animated_.end(),
+void Scene::NoteListed(GameObject& o, ComponentKind k) {
+    if (!o.inScene_ || !o.components_[k]) return;
+    Listed& l = listed_[k];
+    if (!l.objects.empty() && (l.objects.back() == &o || l.objects.back()->id() > o.id())) l.unsorted = true;
+    l.objects.push_back(&o);
+}
+
+void Scene::NoteListedKinds(GameObject& o) {
+    for (ComponentKind k : ComponentTypes::Listed()) NoteListed(o, k);
+}
+
+const std::vector<GameObject*>& Scene::ObjectsCarrying(ComponentKind k) {
+    Listed& l = listed_[k];
+    if (l.unsorted) {
+        l.unsorted = false;
+        std::sort(l.objects.begin(), l.objects.end(),
                   [](const GameObject* x, const GameObject* y) { return x->id() < y->id(); });
-        animated_.erase(std::unique(animated_.begin(), animated_.end()), animated_.end());
+        l.objects.erase(std::unique(l.objects.begin(), l.objects.end()), l.objects.end());
     }
-    // Objects that get an animator during the walk (a clip event's Instantiate) start next frame.
-    const std::size_t n = animated_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = animated_[i];
-        auto* a = o->Get<Animator>();
-        if (!a || !o->activeInHierarchy_ || o->destroyed_) continue;
-        Obj keep = o->handle();
-        a->Advance(dt, [&](const std::string& ev) {
-            GameObject* g = keep.get();
-            if (!g || g->destroyed_) return;
-            for (std::size_t k = 0; k < g->behaviours_.size(); ++k) {
-                Behaviour* b = g->behaviours_[k].get();
-                if (!b->enabled || !b->started_) continue;
-                if (const Registry::Method* m = Registry::Get().FindMethod(b->typeName(), ev)) {
-                    (*m)(*b, "");
-                    return;
-                }
-            }
-        });
-    }
+    return l.objects;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -957,7 +954,8 @@ void Scene::SwitchScene() {
     tweens_.clear();
     delayed_.clear();
     destroyLater_.clear();
-    uiPressed = Obj();
+    for (auto& st : states_)
+        if (st) st->OnSceneSwitch();
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (!o->parent_ && !o->destroyed_) roots.push_back(o.get());
@@ -1004,8 +1002,7 @@ void Scene::DestroyNow(GameObject* root) {
     for (GameObject* o : order) {
         o->destroyed_ = true;
         o->activeInHierarchy_ = false;
-        if (physics_ && !trial_ && (o->components_[int(ComponentKind::Rigidbody)] || o->components_[int(ComponentKind::Collider)]))
-            physics_->OnObjectDestroyed(*o);
+        if (physics_ && !trial_ && Physical(*o)) physics_->OnObjectDestroyed(*o);
         auto& tl = byTag_[o->tag_];
         tl.erase(std::remove(tl.begin(), tl.end(), o), tl.end());
         for (auto& b : o->behaviours_) {
@@ -1024,7 +1021,8 @@ void Scene::DestroyNow(GameObject* root) {
     // object destroyed before this call, so its destroyed ones are exactly this subtree.
     for (auto& t : tweens_)
         if (GameObject* o = t.desc.target.get(); o && o->destroyed_) t.dead = true;
-    std::erase_if(animated_, [](const GameObject* o) { return o->destroyed_; });
+    for (ComponentKind k : ComponentTypes::Listed())
+        std::erase_if(listed_[k].objects, [](const GameObject* o) { return o->destroyed_; });
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::shared_ptr<GameObject>& p) { return p->destroyed_; }),
                    objects_.end());

@@ -1,13 +1,15 @@
 #pragma once
 // The scene: every live object, the templates, time, the frame loop, timed sequences, tweens,
 // delayed calls and destroys, the random source, and the platform services the game reaches.
+// What a module keeps for each scene (the materials, the UI's pointer) hangs on it as a SceneState.
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Tween.h"
-#include "platform/input/Input.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +25,7 @@ namespace fx {
 class Behaviour;
 class Material;
 struct Platform;
+enum class FramePhase : int;
 
 /// A begin-contact event produced by a physics step.
 struct ContactEvent {
@@ -40,6 +43,20 @@ class PhysicsBackend {
     /// by code, and when it is destroyed.
     virtual void OnObjectChanged(GameObject& o) = 0;
     virtual void OnObjectDestroyed(GameObject& o) = 0;
+    /// The component kinds it mirrors: the scene tells it of the objects that carry one of them.
+    virtual std::vector<ComponentKind> Kinds() const = 0;
+};
+
+/// What a module keeps for one scene (its materials, the UI's pointer state), made on first use by
+/// Scene::State<T>() and freed with the scene.
+class SceneState {
+  public:
+    virtual ~SceneState() = default;
+    /// A trial (Scene::BeginTrial) begins: remember what it may change. EndTrial puts it back.
+    virtual void BeginTrial() {}
+    virtual void EndTrial() {}
+    /// The scene's objects are being replaced by another scene's (LoadScene).
+    virtual void OnSceneSwitch() {}
 };
 
 /// Counts that the simulator's dump reports (sounds played, haptics, ad requests, log lines).
@@ -110,9 +127,13 @@ class Scene {
     GameObject* FindTemplate(const std::string& name) const;
     /// Called by GameObject when a template loses its parent (it may then be found by name).
     void NoteTemplateRoot(GameObject* o);
-    /// Called by the scene's registration and by GameObject when an object in the scene may carry an
-    /// Animator: AdvanceAnimators walks those objects alone.
-    void NoteAnimated(GameObject& o);
+    /// Called by GameObject when an object in the scene gets a component of a listed kind
+    /// (ComponentType::listed).
+    void NoteListed(GameObject& o, ComponentKind k);
+    /// The objects in the scene that carry a component of the listed kind `k`, in creation order
+    /// (one that gets it during a walk of the list comes last until the next call). A frame hook
+    /// walks this list instead of every object, so that an object without one costs nothing there.
+    const std::vector<GameObject*>& ObjectsCarrying(ComponentKind k);
     std::size_t objectCount() const { return objects_.size(); }
     /// Behaviours of type T on active objects, in creation order.
     template <class T> std::vector<T*> FindObjectsOfType() const;
@@ -163,12 +184,15 @@ class Scene {
     void SetPlatform(Platform* p) { platform_ = p; }
     /// The physics world; none during a trial (BeginTrial), whose objects physics must never see.
     PhysicsBackend* physics() const { return trial_ ? nullptr : physics_.get(); }
-    void SetPhysics(std::unique_ptr<PhysicsBackend> p) { physics_ = std::move(p); }
-    /// Shared materials by name; created on first use, never freed before the scene.
-    Material* material(const std::string& name);
-    Material* FindMaterial(const std::string& name) const;
-    const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
-    /// The scene's sky material.
+    void SetPhysics(std::unique_ptr<PhysicsBackend> p);
+    /// Whether the physics world mirrors components of kind `k`, and whether the object carries one.
+    bool IsPhysicsKind(ComponentKind k) const;
+    bool Physical(const GameObject& o) const;
+    /// What module T keeps for this scene (made on first use, freed with the scene).
+    template <class T> T& State();
+    /// The same when it was made already; nullptr otherwise.
+    template <class T> const T* FindState() const;
+    /// The scene's sky material (the scene's materials are render/model's: Materials(scene)).
     Material* sky = nullptr;
     /// Global listener volume, 0..1.
     float listenerVolume = 1.0f;
@@ -178,12 +202,6 @@ class Scene {
     /// Screen size in pixels and safe area (x, y, w, h, origin bottom left as the platform reports it).
     Vec2 screenSize{540, 960};
     Vec4 safeArea{0, 0, 540, 960};
-    /// The button under the pointer when it went down; it is clicked if the pointer lifts over it.
-    Obj uiPressed;
-    /// A scrolling row the pointer went down on, and the pointer's x at the last frame (pixels);
-    /// `uiDragged` is how far it moved since it went down.
-    Obj uiScrolling;
-    float uiScrollLastX = 0, uiDragged = 0;
     /// Set by the back key handler; the host ends the program after the frame.
     bool quitRequested = false;
 
@@ -248,16 +266,21 @@ class Scene {
     void EnterScene(GameObject* root);
     GameObject* CloneIntoScene(GameObject* templ, GameObject* parent);
     void AwakeTree(GameObject* o);
-    /// Plays the play-on-awake sounds of objects activated since `from` while a copy was being
-    /// placed, once their behaviours have woken.
-    void PlayPendingOnAwake(std::size_t from);
+    /// Whether the object carries a component that asks to be woken (ComponentType::wakes), and
+    /// the call that wakes each of those (a play-on-awake sound starts).
+    static bool WantsWake(const GameObject& o);
+    static void WakeComponents(GameObject& o);
+    /// Wakes the components of objects activated since `from` while a copy was being placed,
+    /// once their behaviours have woken.
+    void WakePending(std::size_t from);
+    void NoteListedKinds(GameObject& o);
+    void RunFrameHooks(FramePhase phase);
     void RunPendingStarts();
     void RunFixedSteps();
     void DispatchContacts();
     void ResumeSequences();
     bool StepSequence(Co::Handle h);
     void AdvanceTweens();
-    void AdvanceAnimators();
     void ApplyTween(TweenEntry& t, float p);
     void ProcessDestroys();
     void SwitchScene();
@@ -273,18 +296,22 @@ class Scene {
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> behaviours_;                 // in the scene, creation order
     std::vector<Behaviour*> pendingStart_;
-    std::vector<Obj> pendingPlayOnAwake_;
+    std::vector<Obj> pendingWake_;
     std::vector<GameObject*> destroyNow_;
     std::vector<std::pair<double, Obj>> destroyLater_;
     std::vector<SeqEntry> sequences_;
     std::vector<TweenEntry> tweens_;
     std::vector<Delayed> delayed_;
     std::vector<ContactEvent> contacts_;
-    // The objects in the scene that carry an Animator (what AdvanceAnimators walks, so that an
-    // object without one costs nothing there): kept in creation order, sorted again when an
-    // object joins (it may be listed twice until then); an object leaves it when it is freed.
-    std::vector<GameObject*> animated_;
-    bool animatedUnsorted_ = false;
+    // For each listed kind, the objects in the scene that carry it (ObjectsCarrying): kept in
+    // creation order, sorted again when an object joins (it may be listed twice until then); an
+    // object leaves it when it is freed.
+    struct Listed {
+        std::vector<GameObject*> objects;
+        bool unsorted = false;
+    };
+    std::array<Listed, kMaxComponentKinds> listed_;
+    std::vector<ComponentKind> physicsKinds_;
     // Scratch lists of the frame loop, kept so that a steady frame allocates nothing.
     std::vector<Behaviour*> contactReceivers_;
     std::vector<std::function<void()>> tweenCompletions_;
@@ -298,7 +325,7 @@ class Scene {
     std::vector<Obj> dueScratch_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
-    std::map<std::string, std::unique_ptr<Material>> materials_;
+    std::vector<std::unique_ptr<SceneState>> states_; // by NewSceneStateSlot()
     std::unique_ptr<PhysicsBackend> physics_;
     Platform* platform_ = nullptr;
     Input input_;
@@ -320,10 +347,29 @@ class Scene {
     std::uint64_t trialFirstId_ = 0;
     std::size_t trialTemplates_ = 0, trialRoots_ = 0;
     Material* trialSky_ = nullptr;
-    std::vector<std::pair<Material*, std::unique_ptr<Material>>> trialMaterials_; // each with its value
     int pendingScene_ = -1;
     int sceneIndex_ = -1;
 };
+
+/// The slot of a kind of SceneState: 0, 1, ... in the order they are first asked for.
+std::size_t NewSceneStateSlot();
+
+template <class T> std::size_t SceneStateSlot() {
+    static const std::size_t slot = NewSceneStateSlot();
+    return slot;
+}
+
+template <class T> T& Scene::State() {
+    const std::size_t slot = SceneStateSlot<T>();
+    if (states_.size() <= slot) states_.resize(slot + 1);
+    if (!states_[slot]) states_[slot] = std::make_unique<T>();
+    return static_cast<T&>(*states_[slot]);
+}
+
+template <class T> const T* Scene::FindState() const {
+    const std::size_t slot = SceneStateSlot<T>();
+    return slot < states_.size() ? static_cast<const T*>(states_[slot].get()) : nullptr;
+}
 
 template <class F> void Scene::ForEachWithTag(const std::string& tag, F&& fn) const {
     auto it = byTag_.find(tag);

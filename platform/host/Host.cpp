@@ -2,6 +2,7 @@
 
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Log.h"
+#include "platform/host/EngineModules.h"
 #include "platform/net/WebClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Analytics.h"
@@ -58,6 +59,7 @@ Host::~Host() {
 }
 
 bool Host::Start(const HostOptions& o, std::string& error) {
+    RegisterEngineModules();
     scene_ = std::make_unique<Scene>();
     Scene& s = *scene_;
     // What the start logs (the store, the services, the content) is this game's.

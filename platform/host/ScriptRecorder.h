@@ -2,7 +2,7 @@
 // Writes the input a game gets as it arrives, in the simulator's script format (platform/host/
 // Script.h), so that `fendrix sim --seed N --script FILE` replays the run frame for frame. Each line
 // is flushed as it is written: a crash or a kill leaves every input up to that moment on disk.
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,9 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentTypes.h"
 #include "platform/core/Scene.h"
-#include "platform/render/model/Material.h"
+#include "platform/render/model/Materials.h"
 #include "platform/services/LocalAds.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/PrefsStore.h"
@@ -22,10 +23,7 @@ namespace {
 
 // Floats rounded to 6 significant digits keep dumps readable and stable across tiny differences.
 double R(double v) {
-    if (!std::isfinite(v)) return 0;
-    if (v == 0) return 0;
-    double m = std::pow(10.0, 6 - static_cast<int>(std::ceil(std::log10(std::abs(v)))));
-    return std::round(v * m) / m;
+    return DumpNumber(v);
 }
 json V(Vec3 v) { return json::array({R(v.x), R(v.y), R(v.z)}); }
 json V2(Vec2 v) { return json::array({R(v.x), R(v.y)}); }
@@ -76,16 +74,7 @@ json Fields(Behaviour& b) {
 }
 
 json AnimatorJson(const Animator& a) {
-    json j = json::object();
-    for (auto& [k, v] : a.bools) j[k] = v;
-    for (auto& [k, v] : a.floats) j[k] = R(v);
-    for (auto& [k, v] : a.layerWeights) {
-        std::string key("layer");
-        key.append(std::to_string(k));
-        j[key] = R(v);
-    }
-    if (!a.layerWeights.count(1)) j["layer1"] = R(a.GetLayerWeight(1));
-    return j;
+    return DumpAnimator(a);
 }
 
 json ObjectJson(GameObject* o) {
@@ -97,7 +86,10 @@ json ObjectJson(GameObject* o) {
     j["scale"] = V(o->localScale());
     j["active"] = o->activeInHierarchy();
     for (auto& b : o->behaviours()) j[b->typeName()] = Fields(*b);
-    if (auto* a = o->Get<Animator>()) j["animator"] = AnimatorJson(*a);
+    // Each component whose module writes one, under its kind's name ("animator").
+    for (int k = 0; k < ComponentTypes::count(); ++k)
+        if (const Component* c = o->component(k); c && ComponentTypes::Of(k).dump)
+            j[ComponentTypes::Of(k).name] = ComponentTypes::Of(k).dump(*c);
     return j;
 }
 
@@ -194,7 +186,7 @@ std::string DumpState(Scene& scene) {
     d["objects"] = objs;
 
     json mats = json::object();
-    for (auto& [name, m] : scene.materials()) {
+    for (auto& [name, m] : Materials(scene).materials()) {
         json c = json::object();
         for (auto& [prop, col] : m->colors()) c[prop] = C(col);
         mats[name] = c;

@@ -1,6 +1,6 @@
 #include "platform/input/InputGate.h"
 
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace fx {
 

@@ -8,7 +8,7 @@ namespace fx {
 
 enum class ColliderShape { Box, Sphere };
 
-class Collider : public ComponentT<Collider, ComponentKind::Collider> {
+class Collider : public ComponentT<Collider> {
   public:
     // Scene-set settings, in the object's local units: the world size follows the object's lossy
     // scale (a sphere takes the largest axis). Changes reach the body at the object's next physics

@@ -12,4 +12,8 @@ namespace fx {
 /// scene has no physics world.
 std::vector<GameObject*> OverlapSphere(Scene& scene, Vec3 center, float radius);
 
+/// Registers the rigid body and the collider with the core, in that order (PhysicsModule.cpp):
+/// their content readers ("rigidbody", "collider").
+void RegisterPhysicsModule();
+
 } // namespace fx

@@ -31,6 +31,8 @@ class PhysicsWorld : public PhysicsBackend {
     /// (a teleport that keeps the velocity) or removed to match the object.
     void OnObjectChanged(GameObject& o) override;
     void OnObjectDestroyed(GameObject& o) override;
+    /// The rigid body and the collider (PhysicsModule.cpp).
+    std::vector<ComponentKind> Kinds() const override;
 
     /// Objects whose collider overlaps the sphere, each once, in creation order; triggers are
     /// included unless `includeTriggers` is false.

@@ -14,7 +14,7 @@ struct PhysicsBody;
 /// once (Impulse, VelocityChange); Acceleration and VelocityChange ignore the mass.
 enum class ForceMode { Force, Impulse, Acceleration, VelocityChange };
 
-class Rigidbody : public ComponentT<Rigidbody, ComponentKind::Rigidbody> {
+class Rigidbody : public ComponentT<Rigidbody> {
   public:
     Rigidbody() = default;
     /// Copies the scene-set settings only: the copy is unbound, at rest and has no pending forces.

@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/Texture.h"
 
 #include <cstdint>
@@ -85,7 +86,7 @@ struct UILook {
     bool alert = false;  // its text in the warning red (the price the coins do not reach)
 };
 
-class UIElement : public ComponentT<UIElement, ComponentKind::UI> {
+class UIElement : public ComponentT<UIElement> {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -127,8 +128,11 @@ std::vector<class GameObject*> RaycastAll(Scene& scene, Vec2 point);
 /// Presses the topmost button under the point; returns whether a UI element was under it.
 bool Click(Scene& scene, Vec2 point);
 /// Once per frame, from the scene's input: a button is clicked when the pointer goes down on it and
-/// lifts over the same button (like a finger on a phone).
+/// lifts over the same button (like a finger on a phone). The frame's input hook (UIModule.cpp).
 void ProcessUIPointer(Scene& scene);
+/// Registers the UI element with the core (UIModule.cpp): its content reader ("ui"), the binding
+/// of its "onClick", and ProcessUIPointer as a hook of the frame's input phase.
+void RegisterUIModule();
 /// The rectangle a picture of `pictureWidth` by `pictureHeight` takes inside `rect` (x, y, w, h)
 /// when it keeps its aspect: as large as fits, centred.
 Vec4 FitRect(Vec4 rect, float pictureWidth, float pictureHeight);
@@ -136,6 +140,18 @@ Vec4 FitRect(Vec4 rect, float pictureWidth, float pictureHeight);
 float MaxScroll(const Scene& scene, const class GameObject& o);
 /// Every active UI element in draw order (parents before children, earlier siblings first).
 std::vector<class GameObject*> DrawOrder(Scene& scene);
+/// What the UI keeps of the pointer for each scene (Scene::State<UIPointerState>()).
+struct UIPointerState : SceneState {
+    /// The button under the pointer when it went down; it is clicked if the pointer lifts over it.
+    Obj pressed;
+    /// A scrolling row the pointer went down on, and the pointer's x at the last frame (pixels);
+    /// `dragged` is how far it moved since it went down.
+    Obj scrolling;
+    float scrollLastX = 0, dragged = 0;
+    /// A press does not survive its scene.
+    void OnSceneSwitch() override { pressed = Obj(); }
+};
+
 /// An element with its screen rectangle in pixels (origin top left).
 struct LaidElement {
     class GameObject* object;

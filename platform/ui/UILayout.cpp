@@ -201,26 +201,27 @@ Vec4 FitRect(Vec4 rect, float w, float h) {
 
 void ProcessUIPointer(Scene& scene) {
     Input& in = scene.input();
+    UIPointerState& ui = scene.State<UIPointerState>();
     bool any = false;
     if (in.GetMouseButtonDown(0)) {
-        scene.uiPressed = Obj(ButtonAt(scene, in.mousePosition(), any));
-        scene.uiScrolling = Obj(ScrollRowAt(scene, in.mousePosition()));
-        scene.uiScrollLastX = in.mousePosition().x;
-        scene.uiDragged = 0;
-    } else if (GameObject* row = scene.uiScrolling.get(); row && in.GetMouseButton(0)) {
-        const float dx = in.mousePosition().x - scene.uiScrollLastX;
-        scene.uiScrollLastX = in.mousePosition().x;
-        scene.uiDragged += std::abs(dx);
-        if (scene.uiDragged > kScrollSlopPixels) scene.uiPressed = Obj(); // a scroll, not a tap
+        ui.pressed = Obj(ButtonAt(scene, in.mousePosition(), any));
+        ui.scrolling = Obj(ScrollRowAt(scene, in.mousePosition()));
+        ui.scrollLastX = in.mousePosition().x;
+        ui.dragged = 0;
+    } else if (GameObject* row = ui.scrolling.get(); row && in.GetMouseButton(0)) {
+        const float dx = in.mousePosition().x - ui.scrollLastX;
+        ui.scrollLastX = in.mousePosition().x;
+        ui.dragged += std::abs(dx);
+        if (ui.dragged > kScrollSlopPixels) ui.pressed = Obj(); // a scroll, not a tap
         const float cs = CanvasInfo::ScaleFor(scene.screenSize, CanvasInfo{}.reference);
         UIHorizontalLayout& l = row->Get<UIElement>()->layout;
         // The row follows the finger: a drag to the left shows what lies to the right.
         l.scrollX = std::clamp(l.scrollX - dx / cs, 0.0f, MaxScroll(scene, *row));
     }
     if (in.GetMouseButtonUp(0)) {
-        GameObject* pressed = scene.uiPressed.get();
-        scene.uiPressed = Obj();
-        scene.uiScrolling = Obj();
+        GameObject* pressed = ui.pressed.get();
+        ui.pressed = Obj();
+        ui.scrolling = Obj();
         if (pressed && ButtonAt(scene, in.mousePosition(), any) == pressed) Press(pressed);
     }
 }

@@ -13,7 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/model/Material.h"
+#include "platform/render/model/Materials.h"
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Platform.h"
@@ -73,7 +73,7 @@ struct RunFixture {
         ch->eglet2 = Child("eglet2")->handle();
         ch->crown = Child("crown")->handle();
         ch->cannon = Child("cannon")->handle();
-        ch->eggMaterial = scene.material("eggMaterial");
+        ch->eggMaterial = Materials(scene).material("eggMaterial");
         ch->water = scene.CreateObject("water")->handle();
         ch->water->setPosition(fx::Vec3(0, -1, 0));
 

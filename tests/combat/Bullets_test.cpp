@@ -89,9 +89,9 @@ TEST(Bullets, ExplosionDisarmsAnIceCreamAndCostsNothing) {
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(cone->CompareTag("gunExplodeDondurma"));
     ASSERT_GT(std::abs(cone->rotation().z), 0.1f) << "it starts leaning over the track";
-    for (int i = 0; i < 60 && !d->donce; ++i)
+    for (int i = 0; i < 60 && !d->hurt.donce; ++i)
         r.h.Frames(1);
-    ASSERT_TRUE(d->donce) << "a bullet's explosion hit it";
+    ASSERT_TRUE(d->hurt.donce) << "a bullet's explosion hit it";
     r.h.Frames(10); // the 0.1 s turn
     EXPECT_NEAR(cone->rotation().z, 0.0f, 1e-3f) << "stood upright";
     EXPECT_GT(cone->position().z - r.body->position().z, 2.0f) << "the character is still far from it";
@@ -139,7 +139,8 @@ TEST(Bullets, InTheShippedCannonChunkABulletDisarmsTheIceCream) {
             if (o->CompareTag("cannon")) pickup = o;
             if (o->CompareTag("gunExplodeDondurma")) cone = o;
         }
-        ASSERT_TRUE(pickup && cone) << "seed " << seed << ": the cannon chunk holds the pickup and an ice cream";
+        ASSERT_TRUE(pickup && cone) << "seed " << seed
+                                    << ": the cannon chunk holds the pickup and an ice cream";
         auto* ice = cone->GetBehaviour<DondurmaController>();
         ASSERT_NE(ice, nullptr);
         ++played;
@@ -162,15 +163,16 @@ TEST(Bullets, InTheShippedCannonChunkABulletDisarmsTheIceCream) {
                 if (o->name() == "gunExplosion" && !o->destroyed() &&
                     glm::distance(o->position(), cone->position()) < 2.5f)
                     blastNear = true;
-            if (ice->donce && !disarmedAhead && eggsThen == 0) {
+            if (ice->hurt.donce && !disarmedAhead && eggsThen == 0) {
                 disarmedAhead = cone->position().z - body.position().z > 1.0f;
                 eggsThen = ch->bombCount;
                 std::printf("%s: disarmed with the character %.1f short of it, %d eggs, blast near %d\n",
-                            what.c_str(), cone->position().z - body.position().z, ch->bombCount, int(blastNear));
+                            what.c_str(), cone->position().z - body.position().z, ch->bombCount,
+                            int(blastNear));
             }
         }
         EXPECT_TRUE(gun) << what << ": the pickup gave the cannon";
-        EXPECT_TRUE(ice->donce) << what << ": the ice cream was hit";
+        EXPECT_TRUE(ice->hurt.donce) << what << ": the ice cream was hit";
         EXPECT_TRUE(disarmedAhead) << what << ": before the character reached it";
         EXPECT_TRUE(blastNear) << what << ": by a bullet's explosion";
         EXPECT_GT(body.position().z, cone->position().z) << what << ": the character ran past it";

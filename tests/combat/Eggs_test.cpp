@@ -176,7 +176,7 @@ TEST(BulletHits, WhichTagsMakeItExplode) {
         fx::Obj bullet = b->handle();
         fx::GameObject* other = f.scene.CreateObject("other");
         other->setTag(c.tag);
-        other->AddBehaviour<DondurmaController>().donce = c.iceCreamHit;
+        other->AddBehaviour<DondurmaController>().hurt.donce = c.iceCreamHit;
         f.Frame();
         b->GetBehaviour<Bullet>()->OnTriggerEnter(*other);
         f.Frame();

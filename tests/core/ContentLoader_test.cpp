@@ -3,7 +3,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/model/Material.h"
+#include "platform/render/model/Materials.h"
 #include "platform/render/model/MeshRenderer.h"
 #include "platform/ui/UIElement.h"
 
@@ -106,8 +106,8 @@ TEST_F(ContentLoaderTest, BuildsTemplatesNestedCopiesAndSceneWithReferences) {
 
     auto* boss = scene.Find("Boss")->GetBehaviour<Leader>();
     EXPECT_EQ(boss->buddy.get(), lead);
-    EXPECT_EQ(boss->mat, scene.FindMaterial("red"));
-    EXPECT_EQ(scene.sky, scene.FindMaterial("red"));
+    EXPECT_EQ(boss->mat, Materials(scene).FindMaterial("red"));
+    EXPECT_EQ(scene.sky, Materials(scene).FindMaterial("red"));
     // Awake ran once, after the fields were set.
     EXPECT_EQ(boss->awakeCount, 1);
     EXPECT_TRUE(boss->sawSpeedAtAwake);
@@ -145,10 +145,10 @@ TEST_F(ContentLoaderTest, ReadsEffectPlaybackShadowsLooksAndTheCameraView) {
     EXPECT_FALSE(s.Find("still")->Get<MeshRenderer>()->play.active());
     EXPECT_EQ(s.Find("still")->Get<MeshRenderer>()->look, MeshLook::Plain);
     EXPECT_EQ(s.Find("tower")->Get<MeshRenderer>()->look, MeshLook::Tower);
-    EXPECT_TRUE(s.FindMaterial("floor")->cutByHoles);
-    EXPECT_EQ(s.FindMaterial("floor")->shader, "lit");
-    EXPECT_FALSE(s.FindMaterial("gap")->cutByHoles);
-    EXPECT_EQ(s.FindMaterial("gap")->shader, "hole");
+    EXPECT_TRUE(Materials(s).FindMaterial("floor")->cutByHoles);
+    EXPECT_EQ(Materials(s).FindMaterial("floor")->shader, "lit");
+    EXPECT_FALSE(Materials(s).FindMaterial("gap")->cutByHoles);
+    EXPECT_EQ(Materials(s).FindMaterial("gap")->shader, "hole");
     const Camera* eye = s.Find("eye")->Get<Camera>();
     EXPECT_FLOAT_EQ(eye->fieldOfView, 50.0f);
     EXPECT_EQ(eye->focus, "Runner");
@@ -428,9 +428,9 @@ TEST_F(ContentLoaderTest, ATrialOfASceneFindsItsFaultsAndLeavesNothingBehind) {
     scene.SetPhysics(std::make_unique<PhysicsWorld>(scene));
     ContentLoader boot(scene);
     ASSERT_TRUE(boot.LoadDirectory(dir.string(), 0)) << boot.ErrorText();
-    Material* paint = scene.FindMaterial("paint");
+    Material* paint = Materials(scene).FindMaterial("paint");
     ASSERT_TRUE(paint);
-    const std::size_t objects = scene.objectCount(), materials = scene.materials().size();
+    const std::size_t objects = scene.objectCount(), materials = Materials(scene).materials().size();
     Material* const sky = scene.sky;
 
     EXPECT_TRUE(boot.TryScene(dir.string(), 1)) << boot.ErrorText();
@@ -438,7 +438,7 @@ TEST_F(ContentLoaderTest, ATrialOfASceneFindsItsFaultsAndLeavesNothingBehind) {
     EXPECT_EQ(scene.FindWithTag("Enemy"), nullptr);
     EXPECT_EQ(scene.FindTemplate("sceneOnly"), nullptr);
     EXPECT_TRUE(scene.FindTemplate("crate"));
-    EXPECT_EQ(scene.materials().size(), materials);
+    EXPECT_EQ(Materials(scene).materials().size(), materials);
     EXPECT_EQ(paint->GetColor(), (Color{10, 20, 30, 255})) << "the material keeps its value";
     EXPECT_EQ(scene.sky, sky);
     EXPECT_EQ(scene.FindObjectsOfType<Leader>().size(), 1u) << "only the boot scene's";

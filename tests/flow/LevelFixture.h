@@ -10,7 +10,7 @@
 #include "game/flow/GameSetup.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
-#include "platform/render/model/Material.h"
+#include "platform/render/model/Materials.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/MemoryPrefs.h"
@@ -36,14 +36,14 @@ class LevelFixture : public ::testing::Test {
         ch = &c->AddBehaviour<MyCharacterController>();
         ch->enabled = false;
         gs->myCharacterController = ch;
-        gs->materialColor = scene.material("materialColor");
-        gs->obstacleMaterial = scene.material("obstacleMaterial");
-        gs->waterMaterial = scene.material("waterMaterial");
-        gs->level1Material = scene.material("level1Material");
-        gs->level2Material = scene.material("level2Material");
-        gs->level3Material = scene.material("level3Material");
-        gs->level4Material = scene.material("level4Material");
-        gs->level5Material = scene.material("level5Material");
+        gs->materialColor = Materials(scene).material("materialColor");
+        gs->obstacleMaterial = Materials(scene).material("obstacleMaterial");
+        gs->waterMaterial = Materials(scene).material("waterMaterial");
+        gs->level1Material = Materials(scene).material("level1Material");
+        gs->level2Material = Materials(scene).material("level2Material");
+        gs->level3Material = Materials(scene).material("level3Material");
+        gs->level4Material = Materials(scene).material("level4Material");
+        gs->level5Material = Materials(scene).material("level5Material");
         gs->splash = SplashTemplate("splash");
         gs->splashCastle = SplashTemplate("splashCastle");
         std::vector<fx::Obj>* pools[] = {&gs->level00Maps, &gs->level0Maps, &gs->level1Maps,

@@ -1,6 +1,6 @@
 // The input gate of the window and the page: one finger for every source, and nothing of any
 // source past a cover that takes the whole screen (the advert).
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 #include "platform/input/InputGate.h"
 
 #include <gtest/gtest.h>

@@ -142,7 +142,7 @@ TEST(IceCream, TurnsUprightOnceByTheCharacterOrAnExplosionAndIsHarmlessAfter) {
         blast->setTag("explosionBullet");
         f.Frame();
         ice.OnTriggerEnter(std::string(c.firstTag) == "Player" ? *f.character : *blast);
-        EXPECT_TRUE(ice.donce) << c.firstTag;
+        EXPECT_TRUE(ice.hurt.donce) << c.firstTag;
         EXPECT_EQ(f.Shot(), c.flinch) << c.firstTag << c.force;
         f.Run(0.1);
         const fx::Vec3 up = ice.go().rotation() * fx::Vec3(0, 1, 0);

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,43 @@ TEST(ObstacleContact, OneEggOnceAndTheFlinchUnlessForceModeSkipsIt) {
             f.Run(0.12);
             EXPECT_FALSE(f.Shot()) << c.name << force << " the flinch ends 0.2 s after the contact";
         }
+}
+
+// Content sets an obstacle's fields and the state dump writes them by these names, in this order:
+// the once-only hurt's `donce` and `mycc` always come last, after the obstacle's own fields.
+/// Collects the names a Reflect visits, in order.
+struct FieldNames {
+    std::vector<std::string> seen;
+    template <class F> void operator()(const char* name, F&) { seen.emplace_back(name); }
+};
+
+TEST(ObstacleContact, FieldsKeepTheNamesContentAndTheDumpUse) {
+    auto namesOf = [](auto&& obstacle) {
+        FieldNames n;
+        obstacle.Reflect(n);
+        return n.seen;
+    };
+    using L = std::vector<std::string>;
+    const struct {
+        const char* name;
+        L seen, expected;
+    } cases[] = {
+        {"hammer", namesOf(HammerController{}), L{"ch", "donce", "mycc"}},
+        {"hammerLeftRight", namesOf(HammerLeftRightController{}), L{"ch", "donce", "mycc"}},
+        {"hammerUpDown", namesOf(HammerUpDownController{}), L{"ch", "donce", "mycc"}},
+        {"wheel", namesOf(WheelController{}), L{"ch", "donce", "mycc"}},
+        {"sizer", namesOf(SizerController{}), L{"ch", "donce", "mycc"}},
+        {"gate", namesOf(GateController{}), L{"ch", "broken", "donce", "mycc"}},
+        {"ballScaler", namesOf(BallScalerController{}), L{"ch", "broken", "donce", "mycc"}},
+        {"ballTouched", namesOf(BallTouchedController{}), L{"ch", "broken", "donce", "mycc"}},
+        {"iceCream", namesOf(DondurmaController{}), L{"ch", "donce", "mycc"}},
+        {"axe", namesOf(BaltaController{}), L{"ch", "leftStart", "left", "donce", "mycc"}},
+        {"spring", namesOf(SpringController{}), L{"ch", "left", "otherGO", "forceing", "donce", "mycc"}},
+        {"pingPong", namesOf(PingPongController{}), L{"ch", "donce", "mycc"}},
+        {"lava", namesOf(FireLavaController{}), L{"ch", "lavaSound", "donce", "mycc"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.seen, c.expected) << c.name;
 }
 
 TEST(ObstacleContact, RunningThroughAHammerTwiceByPhysicsCostsOneEgg) {

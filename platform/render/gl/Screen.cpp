@@ -2,7 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/render/gl/UiPainter.h"
-#include "platform/render/model/Material.h"
+#include "platform/render/model/Materials.h"
 #include "platform/services/LocalAds.h"
 
 #include <imgui.h>
@@ -59,7 +59,7 @@ void DrawSideBars(ImDrawList* list, const Scene& scene, const Viewport& vp, int 
     if (vp.x <= 0 && vp.y <= 0 && vp.width >= w && vp.height >= h) return;
     Color sky{140, 205, 255, 255}, water{68, 207, 255, 255};
     if (scene.sky) sky = scene.sky->GetColor("_Color");
-    for (const auto& [name, m] : scene.materials())
+    for (const auto& [name, m] : Materials(scene).materials())
         if (m->shader == "water") {
             water = m->GetColor("_WaterColor");
             break;

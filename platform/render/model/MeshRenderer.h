@@ -43,7 +43,7 @@ struct MeshPart {
     bool unlit = false; // drawn in its flat colour (dark pupils that stay dark in shade)
 };
 
-class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
+class MeshRenderer : public ComponentT<MeshRenderer> {
   public:
     MeshKind mesh = MeshKind::Box;
     Material* material = nullptr; // shared; colour from its "_Color"
@@ -61,7 +61,7 @@ class MeshRenderer : public ComponentT<MeshRenderer, ComponentKind::Mesh> {
     MeshLook look = MeshLook::Plain;
 };
 
-class Camera : public ComponentT<Camera, ComponentKind::Camera> {
+class Camera : public ComponentT<Camera> {
   public:
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClip = 0.1f, farClip = 400.0f;
@@ -80,14 +80,14 @@ class Camera : public ComponentT<Camera, ComponentKind::Camera> {
     std::string targetTexture;
 };
 
-class Light : public ComponentT<Light, ComponentKind::Light> {
+class Light : public ComponentT<Light> {
   public:
     Color color{255, 244, 229, 255};
     float intensity = 1.0f;
 };
 
 /// Cloth simulation of the outfit: the game only switches it off and on, which re-seats it.
-class Cloth : public ComponentT<Cloth, ComponentKind::Cloth> {
+class Cloth : public ComponentT<Cloth> {
   public:
     bool enabled = true;
     int restarts = 0; // times it was switched on again
