@@ -9,12 +9,50 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace fx {
 
 namespace {
 
+// Which parameter draws which procedural motion, and the name parts of what it swings (matched in
+// lower case).
+void ReadMotion(ContentReader& in, const ContentJson& j, AnimMotion& m) {
+    const std::string at = "animator.motion.";
+    static const std::set<std::string, std::less<>> kMembers{
+        "stride", "spin", "slump", "tuck", "flinch", "toss", "tossParts", "legs", "comment"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!kMembers.count(it.key())) in.Error("unknown member \"" + std::string(it.key()) + "\" of animator.motion");
+    in.Read(j, "stride", m.stride, at);
+    in.Read(j, "spin", m.spin, at);
+    in.Read(j, "slump", m.slump, at);
+    in.Read(j, "tuck", m.tuck, at);
+    in.Read(j, "flinch", m.flinch, at);
+    in.Read(j, "toss", m.toss, at);
+    auto names = [&](const char* key, std::vector<std::string>& out) {
+        const ContentJson* list = in.Array(j, key, at);
+        if (!list) return;
+        for (const ContentJson& n : *list) {
+            std::string s;
+            if (!ContentConvert(n, s)) {
+                in.Error(at + "\"" + key + "\" holds texts");
+                continue;
+            }
+            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            out.push_back(std::move(s));
+        }
+    };
+    names("tossParts", m.tossParts);
+    names("legs", m.legs);
+}
+
 // "animator": {"bools": {"run": false}, "floats": {"attackSpeed": 1},
-//              "clips": [{"name", "playWhile", "speedParam", "length", "eventAt", "event", "loop"}]}
+//              "clips": [{"name", "playWhile", "speedParam", "length", "eventAt", "event", "loop"}],
+//              "motion": {"stride": "run", "toss": "attack", "tossParts": ["hand"], "legs": ["leg"], ...}}
 void ReadAnimator(ContentReader& in, const ContentJson& j, GameObject& o) {
     auto& a = o.Add<Animator>();
     const std::string at = "animator.";
@@ -41,6 +79,7 @@ void ReadAnimator(ContentReader& in, const ContentJson& j, GameObject& o) {
             clip.loop = in.Value(c, "loop", true, cat);
             a.clips.push_back(clip);
         }
+    if (const ContentJson* m = in.Object(j, "motion", at)) ReadMotion(in, *m, a.motion);
 }
 
 // Every animated object in creation order. Objects that get an animator during the walk (a clip
@@ -90,7 +129,7 @@ nlohmann::json DumpAnimator(const Animator& a) {
 void RegisterAnimModule() {
     ComponentType t;
     t.name = "animator";
-    t.members = {"bools", "floats", "clips", "comment"};
+    t.members = {"bools", "floats", "clips", "motion", "comment"};
     t.read = ReadAnimator;
     t.dump = [](const Component& c) { return DumpAnimator(static_cast<const Animator&>(c)); };
     t.listed = true;

@@ -30,7 +30,7 @@ class Behaviour {
     virtual void OnCollisionEnter(GameObject& /*other*/) {}
     virtual void OnDestroy() {}
 
-    /// The behaviour's registered name ("EnemyController").
+    /// The behaviour's registered name, its class name (`FX_BEHAVIOUR`).
     virtual const char* typeName() const = 0;
     /// Visits every declared field (see Reflect.h).
     virtual void VisitFields(FieldVisitor& v) = 0;

@@ -4,7 +4,7 @@
 //   {"frame": 60, "pointer": "down", "x": 270, "y": 800}   screen pixels, origin top left
 //   {"frame": 61, "pointer": "move", "x": 290, "y": 800}   also moves the first touch
 //   {"frame": 70, "pointer": "up",   "x": 290, "y": 800}
-//   {"frame": 90, "press": "startButton"}   a tap (down, and up in the next frame) on that element
+//   {"frame": 90, "press": "okButton"}      a tap (down, and up in the next frame) on that element
 //   {"frame": 95, "key": "Escape"}          a key the window takes, pressed (and let go in the next frame)
 //   {"frame": 96, "key": "Left", "down": true}   held from this frame ...
 //   {"frame": 140, "key": "Left", "down": false} ... to this one

@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ComponentTypes.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/render/model/Materials.h"
 #include "platform/services/LocalAds.h"
@@ -103,46 +104,42 @@ std::string DumpState(Scene& scene) {
     d["scene"] = scene.sceneIndex();
     d["listenerVolume"] = R(scene.listenerVolume);
 
-    // The main behaviours, by the names the game finds them with.
-    struct Main {
-        const char* object;
-        const char* behaviour;
-    };
-    const Main mains[] = {{"GameSetup", "GameSetup"}, {"Character", "MyCharacterController"}};
-    for (const Main& m : mains) {
-        GameObject* o = nullptr;
-        for (GameObject* c : scene.AllObjects())
-            if (c->name() == m.object) {
-                o = c;
+    // The behaviours and animators the game registered for the dump (Registry::RegisterDumpSection).
+    const Registry& registry = Registry::Get();
+    for (const DumpSection& sec : registry.dumpSections()) {
+        auto show = [&](GameObject* o) {
+            for (auto& b : o->behaviours())
+                if (sec.behaviour == b->typeName()) {
+                    json fields = Fields(*b);
+                    json f = fields;
+                    f["position"] = V(o->position());
+                    f["rotation"] = V(o->eulerAngles());
+                    if (sec.withScale) {
+                        f["scale"] = V(o->localScale());
+                        f["fields"] = fields;
+                    }
+                    d[sec.behaviour] = f;
+                }
+        };
+        if (sec.object.empty()) {
+            for (GameObject* o : scene.AllObjects()) show(o);
+            continue;
+        }
+        for (GameObject* o : scene.AllObjects())
+            if (o->name() == sec.object) {
+                show(o);
                 break;
-            }
-        if (!o) continue;
-        for (auto& b : o->behaviours())
-            if (std::string(b->typeName()) == m.behaviour) {
-                // The transform takes "position", "rotation" and "scale"; every field is also under
-                // "fields", where a field that shares one of those names (the character's bool
-                // `scale`) keeps its own value.
-                json fields = Fields(*b);
-                json f = fields;
-                f["position"] = V(o->position());
-                f["rotation"] = V(o->eulerAngles());
-                f["scale"] = V(o->localScale());
-                f["fields"] = fields;
-                d[m.behaviour] = f;
             }
     }
     json anims = json::object();
-    for (GameObject* o : scene.AllObjects()) {
-        for (auto& b : o->behaviours())
-            if (std::string(b->typeName()) == "CameraFollow") {
-                json f = Fields(*b);
-                f["position"] = V(o->position());
-                f["rotation"] = V(o->eulerAngles());
-                d["CameraFollow"] = f;
-            }
-        if (auto* a = o->Get<Animator>())
-            if (o->name() == "Character" || o->tag() == "Princess") anims[o->name()] = AnimatorJson(*a);
-    }
+    if (!registry.dumpAnimators().empty())
+        for (GameObject* o : scene.AllObjects())
+            if (auto* a = o->Get<Animator>())
+                for (const DumpAnimators& da : registry.dumpAnimators())
+                    if ((!da.name.empty() && o->name() == da.name) || (!da.tag.empty() && o->tag() == da.tag)) {
+                        anims[o->name()] = AnimatorJson(*a);
+                        break;
+                    }
     d["animator"] = anims;
 
     // Every UI element by scene name (a repeated name gets "#2", "#3", ...).

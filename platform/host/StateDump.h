@@ -1,8 +1,8 @@
 #pragma once
-// The simulator's state dump: one JSON object with the frame, time, the game controller, the
-// character, the camera, animators, every UI element by name, every tagged object with its
-// behaviours' fields, the materials, the prefs and the counters. Generic over each behaviour's
-// Reflect, so every field a behaviour declares appears without further work.
+// The simulator's state dump: one JSON object with the frame, time, the behaviours and animators
+// the game registered for it (Registry::RegisterDumpSection), every UI element by name, every
+// tagged object with its behaviours' fields, the materials, the prefs and the counters. Generic
+// over each behaviour's Reflect, so every field a behaviour declares appears without further work.
 #include <string>
 
 namespace fx {

@@ -101,7 +101,7 @@ class UIElement : public ComponentT<UIElement> {
     UILook look;
     /// Run when the button is pressed (set by code).
     std::function<void()> onClick;
-    /// Or a registered method bound in the content: "GameSetup.GetCoin" on `clickTarget`, with `clickArg`.
+    /// Or a registered method bound in the content ("Type.Method") on `clickTarget`, with `clickArg`.
     Obj clickTarget;
     std::string clickMethod, clickArg;
     void RemapHandles(const std::function<GameObject*(GameObject*)>& map) override;

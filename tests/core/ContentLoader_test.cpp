@@ -1,3 +1,4 @@
+#include "platform/anim/Animator.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Registry.h"
@@ -281,6 +282,16 @@ TEST_F(ContentLoaderTest, WrongTypedMembersAreRefusedNamingFileObjectAndMember) 
          "animator.floats.\"speed\" must be a number"},
         {R"({"objects": [{"name": "a", "animator": {"clips": [{"length": "long"}]}}]})", "/a",
          "animator.clips[].\"length\" must be a number"},
+        {R"({"objects": [{"name": "a", "animator": {"motion": ["spin"]}}]})", "/a",
+         "animator.\"motion\" must be an object"},
+        {R"({"objects": [{"name": "a", "animator": {"motion": {"toss": 3}}}]})", "/a",
+         "animator.motion.\"toss\" must be a text"},
+        {R"({"objects": [{"name": "a", "animator": {"motion": {"legs": "leg"}}}]})", "/a",
+         "animator.motion.\"legs\" must be an array"},
+        {R"({"objects": [{"name": "a", "animator": {"motion": {"tossParts": ["hand", 2]}}}]})", "/a",
+         "animator.motion.\"tossParts\" holds texts"},
+        {R"({"objects": [{"name": "a", "animator": {"motion": {"swing": "run"}}}]})", "/a",
+         "unknown member \"swing\" of animator.motion"},
         {R"({"objects": [{"name": "a", "audio": {"loop": "no"}}]})", "/a",
          "audio.\"loop\" must be true or false"},
         {R"({"objects": [{"name": "a", "light": {"intensity": null}}]})", "/a",
@@ -342,6 +353,35 @@ TEST_F(ContentLoaderTest, RightTypedMembersStillSetTheirValues) {
     EXPECT_EQ(e->text.text, "hi");
     EXPECT_EQ(e->text.fontSize, 12);
     EXPECT_EQ(e->text.align, 2);
+}
+
+// The motion an animator draws comes with it into every copy; the part names match in any case.
+TEST_F(ContentLoaderTest, AnAnimatorsMotionIsReadAndCopiedWithItsObject) {
+    ContentLoader l(scene);
+    l.AddDocument(R"({"templates": [{"name": "walker", "animator": {"bools": {"go": false},
+        "motion": {"stride": "go", "spin": "party", "slump": "sad", "tuck": "hop", "flinch": "ouch",
+                   "toss": "swing", "tossParts": ["Hand", "egg"], "legs": ["LEG"]}}}],
+        "objects": [{"instance": "template:walker"}]})",
+                  "motion.json");
+    ASSERT_TRUE(l.Finish()) << l.ErrorText();
+    GameObject* copy = nullptr;
+    for (GameObject* o : scene.AllObjects())
+        if (o->name() == "walker") copy = o;
+    ASSERT_NE(copy, nullptr);
+    for (GameObject* o : {scene.FindTemplate("walker"), copy}) {
+        ASSERT_NE(o, nullptr);
+        auto* a = o->Get<Animator>();
+        ASSERT_NE(a, nullptr);
+        const AnimMotion& m = a->motion;
+        EXPECT_EQ(m.stride, "go");
+        EXPECT_EQ(m.spin, "party");
+        EXPECT_EQ(m.slump, "sad");
+        EXPECT_EQ(m.tuck, "hop");
+        EXPECT_EQ(m.flinch, "ouch");
+        EXPECT_EQ(m.toss, "swing");
+        EXPECT_EQ(m.tossParts, (std::vector<std::string>{"hand", "egg"}));
+        EXPECT_EQ(m.legs, (std::vector<std::string>{"leg"}));
+    }
 }
 
 // What a load made, as text: the errors in order, then each named template with its mesh's

@@ -1,12 +1,14 @@
 #pragma once
 // Procedural motion from animator parameters, applied at draw time only: the scene is never
-// written, so the simulator and the window agree on every position the game reads.
-//   "run" / "started"  bob up and down, lean, legs (parts named "leg...") swing about the hips
-//   "attack"           an overhand throw about the shoulder of the direct children named like an
-//                      arm, a hand or the egg in it (else child 0, else the whole object)
-//   "dance"            spin and bounce
-//   "jump"             tuck (squash and lean forward)
-//   "shot"             flinch back
+// written, so the simulator and the window agree on every position the game reads. The animator's
+// content names the bool parameter of each motion and the parts it swings (`AnimMotion`):
+//   stride   bob up and down, lean, the legs (descendants named by `legs`) swing about the hips
+//   spin     spin and bounce, instead of the stride
+//   slump    hang the head
+//   tuck     squash and lean forward
+//   flinch   lean back and return
+//   toss     an overhand throw about the shoulder of the direct children named by `tossParts`
+//            (else child 0, else the whole object)
 #include "platform/core/Math.h"
 
 #include <unordered_map>
