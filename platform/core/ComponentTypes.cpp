@@ -17,6 +17,7 @@ struct Table {
     std::vector<ComponentKind> listed, waking;
     std::array<std::vector<void (*)(Scene&)>, static_cast<std::size_t>(FramePhase::Count)> hooks;
     std::vector<ContentSection> sections;
+    std::vector<SceneDumpSection> dumps;
     Material* (*findMaterial)(Scene&, const std::string&) = nullptr;
 };
 Table& T() {
@@ -99,6 +100,20 @@ void AddContentSection(ContentSection section) {
 
 const std::vector<ContentSection>& ContentSections() {
     return T().sections;
+}
+
+void AddSceneDumpSection(SceneDumpSection section) {
+    auto& list = T().dumps;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const SceneDumpSection& s) { return s.name == section.name; });
+    if (it != list.end())
+        *it = std::move(section);
+    else
+        list.push_back(std::move(section));
+}
+
+const std::vector<SceneDumpSection>& SceneDumpSections() {
+    return T().dumps;
 }
 
 void SetMaterialLookup(Material* (*find)(Scene&, const std::string&)) {

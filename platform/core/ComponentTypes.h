@@ -31,6 +31,9 @@ struct ComponentType {
     void (*link)(ContentReader& in, const ContentJson& value, GameObject& o) = nullptr;
     /// Its part of an object in the simulator's state dump (under `name`).
     nlohmann::json (*dump)(const Component& c) = nullptr;
+    /// Objects that carry it are written in its module's own section of the dump (a UI element, in
+    /// "ui": SceneDumpSection), not among the tagged objects.
+    bool dumpedApart = false;
     /// The scene lists the objects that carry it, in creation order (Scene::ObjectsCarrying), for a
     /// frame hook that visits them alone.
     bool listed = false;
@@ -79,6 +82,16 @@ struct ContentSection {
 /// Adds (or, by name, replaces) a section.
 void AddContentSection(ContentSection section);
 const std::vector<ContentSection>& ContentSections();
+
+/// A member of the state dump that a module writes for the whole scene ("ui": every UI element by
+/// name; "materials").
+struct SceneDumpSection {
+    std::string name;
+    nlohmann::json (*write)(Scene& scene) = nullptr;
+};
+/// Adds (or, by name, replaces) a section.
+void AddSceneDumpSection(SceneDumpSection section);
+const std::vector<SceneDumpSection>& SceneDumpSections();
 
 /// How a behaviour's Material* field finds its material by name in the content (the module that
 /// keeps the scene's materials sets it); nullptr when there is none of that name.

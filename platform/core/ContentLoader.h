@@ -6,7 +6,9 @@
 //   "."               the object itself       "./a/#1" a path below the object (#N = child N)
 //   ".."              its parent              "@NAME"  the first scene object with that name
 // A template object may be {"instance": "template:NAME", ...overrides} to nest a copy of another.
-// Broken content is refused with messages naming the file and the object.
+// Broken content is refused with messages naming the file and the object. Each component member
+// ("mesh", "ui", ...) and the top-level "materials" and "sky" are read by the module that registered
+// them (ComponentTypes.h); their formats are in the modules' *Module.cpp files.
 #include <cstddef>
 #include <memory>
 #include <string>

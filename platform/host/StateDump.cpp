@@ -5,11 +5,10 @@
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
-#include "platform/render/model/Materials.h"
+#include "platform/render/model/Material.h"
 #include "platform/services/LocalAds.h"
 #include "platform/services/Platform.h"
 #include "platform/storage/PrefsStore.h"
-#include "platform/ui/UIElement.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +77,13 @@ json AnimatorJson(const Animator& a) {
     return DumpAnimator(a);
 }
 
+// Whether the object is written in a module's own section (a UI element, in "ui").
+bool DumpedApart(const GameObject& o) {
+    for (int k = 0; k < ComponentTypes::count(); ++k)
+        if (ComponentTypes::Of(k).dumpedApart && o.component(k)) return true;
+    return false;
+}
+
 json ObjectJson(GameObject* o) {
     json j = json::object();
     j["name"] = o->name();
@@ -142,54 +148,13 @@ std::string DumpState(Scene& scene) {
                     }
     d["animator"] = anims;
 
-    // Every UI element by scene name (a repeated name gets "#2", "#3", ...).
-    json ui = json::object();
-    std::map<std::string, int> seen;
-    int order = 0;
-    for (const LaidElement& le : LayoutAll(scene, false)) {
-        GameObject* o = le.object;
-        auto* e = o->Get<UIElement>();
-        std::string key = o->name();
-        if (int n = ++seen[key]; n > 1) key.append(1, '#').append(std::to_string(n));
-        json j = json::object();
-        j["active"] = o->activeInHierarchy();
-        j["scale"] = V(o->localScale());
-        j["text"] = e->hasText ? json(e->text.text) : json(nullptr);
-        j["fill"] = e->hasImage && e->image.filled ? json(R(e->image.fillAmount)) : json(nullptr);
-        j["anchoredPosition"] = V2(e->anchoredPosition);
-        Vec4 r = le.rect;
-        j["rect"] = json::array({R(r.x), R(r.y), R(r.z), R(r.w)});
-        j["picture"] = e->hasImage && e->image.texture
-                           ? json::array({e->image.texture->image.width, e->image.texture->image.height})
-                           : json(nullptr);
-        if (e->layout.enabled) j["scrollX"] = R(e->layout.scrollX);
-        j["raycastTarget"] = e->raycastTarget;
-        // Draw order (later is on top) and colours: what a check of the picture needs to find a text.
-        j["order"] = order++;
-        j["textColor"] = e->hasText ? C(e->text.color) : json(nullptr);
-        j["imageColor"] = e->hasImage ? C(e->image.color) : json(nullptr);
-        j["sprite"] = e->hasImage ? json(e->image.sprite) : json(nullptr);
-        // How it is drawn besides its colours, only where it is so: a card the coins cannot buy is
-        // greyed, and its price is drawn red.
-        if (e->look.greyed) j["greyed"] = true;
-        if (e->look.alert) j["alert"] = true;
-        ui[key] = j;
-    }
-    d["ui"] = ui;
+    // What the modules write for the whole scene: every UI element by name ("ui"), the materials.
+    for (const SceneDumpSection& section : SceneDumpSections()) d[section.name] = section.write(scene);
 
     json objs = json::array();
     for (GameObject* o : scene.AllObjects())
-        if (o->tag() != "Untagged" && !o->Get<UIElement>()) objs.push_back(ObjectJson(o));
+        if (o->tag() != "Untagged" && !DumpedApart(*o)) objs.push_back(ObjectJson(o));
     d["objects"] = objs;
-
-    json mats = json::object();
-    for (auto& [name, m] : Materials(scene).materials()) {
-        json c = json::object();
-        for (auto& [prop, col] : m->colors()) c[prop] = C(col);
-        mats[name] = c;
-    }
-    mats["sky"] = scene.sky ? json(scene.sky->name()) : json(nullptr);
-    d["materials"] = mats;
 
     json prefs = json::object();
     if (Platform* p = scene.platformOrNull(); p && p->prefs) {

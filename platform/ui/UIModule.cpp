@@ -5,6 +5,10 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/UIElement.h"
 
+#include <nlohmann/json.hpp>
+
+#include <map>
+
 namespace fx {
 
 namespace {
@@ -120,6 +124,55 @@ void LinkUI(ContentReader& in, const ContentJson& ui, GameObject& o) {
         in.Error("onClick: unknown method \"" + e->clickMethod + "\"");
 }
 
+using json = nlohmann::json;
+
+json V(Vec3 v) {
+    return json::array({DumpNumber(v.x), DumpNumber(v.y), DumpNumber(v.z)});
+}
+json V2(Vec2 v) {
+    return json::array({DumpNumber(v.x), DumpNumber(v.y)});
+}
+json C(Color c) {
+    return json::array({c.r, c.g, c.b, c.a});
+}
+
+// Every UI element by scene name (a repeated name gets "#2", "#3", ...), in draw order.
+json DumpUI(Scene& scene) {
+    json ui = json::object();
+    std::map<std::string, int> seen;
+    int order = 0;
+    for (const LaidElement& le : LayoutAll(scene, false)) {
+        GameObject* o = le.object;
+        auto* e = o->Get<UIElement>();
+        std::string key = o->name();
+        if (int n = ++seen[key]; n > 1) key.append(1, '#').append(std::to_string(n));
+        json j = json::object();
+        j["active"] = o->activeInHierarchy();
+        j["scale"] = V(o->localScale());
+        j["text"] = e->hasText ? json(e->text.text) : json(nullptr);
+        j["fill"] = e->hasImage && e->image.filled ? json(DumpNumber(e->image.fillAmount)) : json(nullptr);
+        j["anchoredPosition"] = V2(e->anchoredPosition);
+        Vec4 r = le.rect;
+        j["rect"] = json::array({DumpNumber(r.x), DumpNumber(r.y), DumpNumber(r.z), DumpNumber(r.w)});
+        j["picture"] = e->hasImage && e->image.texture
+                           ? json::array({e->image.texture->image.width, e->image.texture->image.height})
+                           : json(nullptr);
+        if (e->layout.enabled) j["scrollX"] = DumpNumber(e->layout.scrollX);
+        j["raycastTarget"] = e->raycastTarget;
+        // Draw order (later is on top) and colours: what a check of the picture needs to find a text.
+        j["order"] = order++;
+        j["textColor"] = e->hasText ? C(e->text.color) : json(nullptr);
+        j["imageColor"] = e->hasImage ? C(e->image.color) : json(nullptr);
+        j["sprite"] = e->hasImage ? json(e->image.sprite) : json(nullptr);
+        // How it is drawn besides its colours, only where it is so: a card the coins cannot buy is
+        // greyed, and its price is drawn red.
+        if (e->look.greyed) j["greyed"] = true;
+        if (e->look.alert) j["alert"] = true;
+        ui[key] = j;
+    }
+    return ui;
+}
+
 } // namespace
 
 void RegisterUIModule() {
@@ -129,8 +182,10 @@ void RegisterUIModule() {
                  "raycast", "text",      "image",     "onClick", "layout", "comment"};
     t.read = ReadUI;
     t.link = LinkUI;
+    t.dumpedApart = true;
     ComponentTypes::Register<UIElement>(std::move(t));
     AddFrameHook(FramePhase::Input, ProcessUIPointer);
+    AddSceneDumpSection({"ui", DumpUI});
 }
 
 } // namespace fx

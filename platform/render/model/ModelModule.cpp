@@ -5,6 +5,8 @@
 #include "platform/render/model/Materials.h"
 #include "platform/render/model/MeshRenderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <set>
 
@@ -202,6 +204,20 @@ void ReadLight(ContentReader& in, const ContentJson& j, GameObject& o) {
     if (j.contains("color")) l.color = in.ColorOf(j["color"]);
 }
 
+// Each material's colours by name, and the sky's name.
+nlohmann::json DumpMaterials(Scene& scene) {
+    using json = nlohmann::json;
+    json mats = json::object();
+    for (auto& [name, m] : Materials(scene).materials()) {
+        json c = json::object();
+        for (auto& [prop, col] : m->colors())
+            c[prop] = json::array({col.r, col.g, col.b, col.a});
+        mats[name] = c;
+    }
+    mats["sky"] = scene.sky ? json(scene.sky->name()) : json(nullptr);
+    return mats;
+}
+
 } // namespace
 
 void RegisterModelModule() {
@@ -227,6 +243,7 @@ void RegisterModelModule() {
     ComponentTypes::Register<Light>(std::move(light));
     AddContentSection({"materials", true, ReadMaterials});
     AddContentSection({"sky", false, ReadSky});
+    AddSceneDumpSection({"materials", DumpMaterials});
     SetMaterialLookup(
         [](Scene& scene, const std::string& name) { return Materials(scene).FindMaterial(name); });
 }
