@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints the benchmark figures: the Google Benchmark suite, the
-# physics reference scene as a whole process, the window's first frame (beside SDL and GL alone),
+# physics reference scene as a whole process (and beside Godot 3's own physics when
+# godot3-server is there), the window's first frame (beside SDL and GL alone),
 # start-up time of `fendrix sim --frames 1`, and peak
 # memory of a long simulator run. Figures are printed, never asserted.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-bash scripts/setup.sh
+# --bench: Godot 3's server for the side-by-side physics run; the rest runs without it.
+bash scripts/setup.sh --bench || echo "bench.sh: godot3-server could not be installed; its run is skipped"
 cmake --preset release >/dev/null
 cmake --build --preset release --target fendrix fendrix_bench fendrix-first-frame-floor
 bin=build/release/app/fendrix
@@ -22,6 +24,9 @@ build/release/bench/fendrix_bench --benchmark_repetitions=5 --benchmark_report_a
 echo "== physics reference scene (pushing and ghost runner, 3600 steps of 1/60 s)"
 "$bin" bench physics
 "$bin" bench physics --behaviours
+
+echo "== physics reference scene beside Godot 3's own physics (bench/godot, in turn on one pinned core)"
+bash scripts/physics-peers.sh --rounds 5 "$bin"
 
 echo "== renderer: a running level drawn instanced and per item, side by side (540x960)"
 if command -v xvfb-run >/dev/null 2>&1; then

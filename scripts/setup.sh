@@ -7,6 +7,8 @@
 #   --browser   also the browser its tests drive (chromium)
 #   --fuzz      also the fuzzing compiler (clang-14 with libFuzzer) and dpkg-dev (libpng's source
 #               package, built instrumented for the PNG target), which only scripts/fuzz.sh needs
+#   --bench     also Godot 3's headless server (godot3-server), which runs the physics reference
+#               scene beside the game's in scripts/bench.sh (scripts/physics-peers.sh); only there
 set -euo pipefail
 
 packages=(
@@ -27,8 +29,9 @@ for arg in "$@"; do
         ;;
     --browser) packages+=(chromium) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev dpkg-dev) ;; # dpkg-dev: apt-get source, for libpng
+    --bench) packages+=(godot3-server) ;;
     *)
-        echo "setup.sh: unknown option $arg (known: --web, --browser, --fuzz)" >&2
+        echo "setup.sh: unknown option $arg (known: --web, --browser, --fuzz, --bench)" >&2
         exit 2
         ;;
     esac

@@ -17,7 +17,9 @@ float Wrap360(float a) {
 Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDeg, glm::normalize(axis)); }
 
 Quat Euler(float x, float y, float z) {
-    return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
+    // The axes are unit vectors already (normalizing them gives them back bit for bit): objects
+    // that spin call this every frame.
+    return glm::angleAxis(y * kDeg, kUp) * glm::angleAxis(x * kDeg, kRight) * glm::angleAxis(z * kDeg, kForward);
 }
 
 Vec3 EulerAngles(Quat q) {

@@ -59,12 +59,19 @@ struct PhysicsBody {
     bool moved = false;
     /// A kinematic body whose bounds code's move refreshed since the last step (see updateAabbs).
     bool boundsFresh = false;
+    /// Kinematic: the last velocity save found the body where the save before had left it, with a
+    /// step of `savedStep` (its velocities are those of standing still; see saveKinematicState).
+    bool savedStill = false;
+    float savedStep = 0;
     /// Awake when the current step began (a body may fall asleep at the end of the step it moved in).
     bool awake = false;
     /// Bullet's contact manifolds of this body's pairs (kept by the world's dispatcher).
     std::vector<btPersistentManifold*> manifolds;
     /// Touching solid pairs of this body at the last contact pass.
     int solidPairs = 0;
+    /// Every body this one shares a broadphase pair with (kept by the world's pair cache): a body
+    /// that goes has its pairs cleaned and removed without a walk over every pair of the world.
+    std::vector<PhysicsBody*> pairedWith;
     /// The dynamic bodies this one shares a broadphase pair with, when both merge Bullet's islands
     /// (dynamic, not triggers): the edges of the islands (kept by the world's pair cache).
     std::vector<PhysicsBody*> islandPartners;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -153,6 +154,10 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         if (getNumOverlappingPairs() == before) return pair; // there already, or filtered out
         PhysicsBody* a = nullptr;
         PhysicsBody* b = nullptr;
+        if (BothBodies(p0, p1, a, b)) {
+            a->pairedWith.push_back(b);
+            b->pairedWith.push_back(a);
+        }
         if (PhysicsBody* x = IslandBody(p0)) {
             if (PhysicsBody* y = IslandBody(p1)) {
                 x->islandPartners.push_back(y);
@@ -181,14 +186,18 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         int before = getNumOverlappingPairs();
         void* data = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
         if (getNumOverlappingPairs() == before) return data;
+        PhysicsBody* a = nullptr;
+        PhysicsBody* b = nullptr;
+        if (BothBodies(p0, p1, a, b)) {
+            DropPartner(a->pairedWith, b);
+            DropPartner(b->pairedWith, a);
+        }
         if (PhysicsBody* x = IslandBody(p0)) {
             if (PhysicsBody* y = IslandBody(p1)) {
                 DropPartner(x->islandPartners, y);
                 DropPartner(y->islandPartners, x);
             }
         }
-        PhysicsBody* a = nullptr;
-        PhysicsBody* b = nullptr;
         if (SolidBodies(p0, p1, a, b)) {
             DropPartner(a->solidPartners, b);
             DropPartner(b->solidPartners, a);
@@ -200,7 +209,69 @@ class TriggerPairCache : public btHashedOverlappingPairCache {
         return data;
     }
 
+    // A body that leaves the world: Bullet cleans, then removes, the pairs of its proxy in one walk
+    // each over every pair of the world. These visit the body's own pairs in the order those walks
+    // would meet them, so the pair array, and the manifolds freed on the way, end up as they would.
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        // The walk cleans the pairs in the order of the array, and moves none.
+        if (!OwnPairs(proxy)) return btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, d);
+        std::sort(own_.begin(), own_.end());
+        for (btBroadphasePair* pair : own_)
+            cleanOverlappingPair(*pair, d);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        // The walk goes from the front; each removal moves the last pair into the hole, where the
+        // walk looks next. So the pairs go lowest index first, and a pair of the proxy that was
+        // last goes right after the one whose place it took.
+        if (OwnPairs(proxy)) {
+            const btBroadphasePair* base = getOverlappingPairArrayPtr();
+            index_.clear();
+            for (const btBroadphasePair* pair : own_)
+                index_.push_back(static_cast<int>(pair - base));
+            std::sort(index_.begin(), index_.end());
+            std::size_t next = 0;
+            while (next < index_.size()) {
+                const int i = index_[next];
+                const int last = getNumOverlappingPairs() - 1;
+                btBroadphasePair& pair = getOverlappingPairArrayPtr()[i];
+                if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) break; // not as expected
+                removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
+                if (i != last && index_.back() == last && index_.size() - 1 > next)
+                    index_.pop_back(); // it is at i now, and goes next
+                else
+                    ++next;
+            }
+            auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (next == index_.size() && BodyOf(co)->pairedWith.empty()) return;
+        }
+        // Out of step with the cache (or a proxy of no body): Bullet's walk does the rest.
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, d);
+    }
+
   private:
+    /// The pairs of the proxy's body, from its partners (false when the proxy has no body, or a
+    /// partner's pair is not in the cache).
+    bool OwnPairs(btBroadphaseProxy* proxy) {
+        own_.clear();
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        PhysicsBody* b = co ? BodyOf(co) : nullptr;
+        if (!b) return false;
+        for (PhysicsBody* p : b->pairedWith) {
+            btBroadphasePair* pair = findPair(proxy, p->body->getBroadphaseHandle());
+            if (!pair) return false;
+            own_.push_back(pair);
+        }
+        return true;
+    }
+    std::vector<btBroadphasePair*> own_;
+    std::vector<int> index_;
+    static bool BothBodies(btBroadphaseProxy* p0, btBroadphaseProxy* p1, PhysicsBody*& a, PhysicsBody*& b) {
+        auto* ca = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* cb = static_cast<btCollisionObject*>(p1->m_clientObject);
+        a = ca ? BodyOf(ca) : nullptr;
+        b = cb ? BodyOf(cb) : nullptr;
+        return a && b;
+    }
     /// The body of a proxy whose pairs join Bullet's simulation islands (findUnions' test).
     static PhysicsBody* IslandBody(btBroadphaseProxy* p) {
         auto* co = static_cast<btCollisionObject*>(p->m_clientObject);
@@ -446,8 +517,20 @@ class SleepAwareWorld : public btDiscreteDynamicsWorld {
 
   protected:
     void saveKinematicState(btScalar timeStep) override {
-        for (btRigidBody* body : kinematic_)
-            if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(timeStep);
+        // Bullet derives a kinematic body's velocities from its transform at the last save and its
+        // transform now. A body that has not moved since a save that found it unmoved too, with the
+        // same step, would get the very velocities it holds (nothing else writes them): most
+        // kinematic bodies of a level stand still, and that save is skipped.
+        for (btRigidBody* body : kinematic_) {
+            if (body->getActivationState() == ISLAND_SLEEPING) continue;
+            PhysicsBody* b = BodyOf(body);
+            const bool unmoved = std::memcmp(&body->getWorldTransform(), &body->getInterpolationWorldTransform(),
+                                             sizeof(btTransform)) == 0;
+            if (unmoved && b->savedStill && b->savedStep == timeStep) continue;
+            body->saveKinematicState(timeStep);
+            b->savedStill = unmoved;
+            b->savedStep = timeStep;
+        }
     }
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (btRigidBody* body : slept_)

@@ -10,16 +10,25 @@ namespace {
 // products. The small epsilon keeps near-parallel edge axes from producing false separations.
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
     constexpr float kEps = 1e-6f;
+    Vec3 d = b.center - a.center;
+    float t[3] = {glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2])};
+    const float ea[3] = {a.half.x, a.half.y, a.half.z};
+    const float eb[3] = {b.half.x, b.half.y, b.half.z};
+    // The centre of b well inside a: no axis can separate them (on each one the distance of the
+    // centres is below a's reach alone, with room for rounding), so the answer of the full test
+    // is known. Half the box pairs tested in a level overlap this way (the bodies inside the
+    // trigger zone that follows the character, made before them). The other way round is left to
+    // the full test: there the distances are measured on a's axes, and a thin b leaves no room.
+    constexpr float kInside = 0.999f;
+    if (std::fabs(t[0]) < ea[0] * kInside && std::fabs(t[1]) < ea[1] * kInside && std::fabs(t[2]) < ea[2] * kInside)
+        return true;
+
     float R[3][3], absR[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             R[i][j] = glm::dot(a.axis[i], b.axis[j]);
             absR[i][j] = std::fabs(R[i][j]) + kEps;
         }
-    Vec3 d = b.center - a.center;
-    float t[3] = {glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2])};
-    const float ea[3] = {a.half.x, a.half.y, a.half.z};
-    const float eb[3] = {b.half.x, b.half.y, b.half.z};
 
     for (int i = 0; i < 3; ++i) {
         float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
