@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/window/RenderBench.h"
 #include "platform/window/Window.h"
 
 namespace app {
@@ -43,6 +44,7 @@ int RunWindowMode(const CommonOptions& o, const WindowRun& w) {
     ho.seed = o.seedGiven ? o.seed : ClockSeed();
     ho.registerGame = game::RegisterGame;
     ho.required = game::RequiredObjects();
+    ho.developerActions = game::DeveloperActions(); // F9
     // A recording keeps a copy of the store as it was at the start: its replay starts from there.
     std::string prefsCopy;
     if (!w.recordPath.empty() && std::filesystem::exists(ho.prefsPath)) {

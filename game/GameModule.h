@@ -1,6 +1,7 @@
 #pragma once
 // Registers every behaviour, bound method and tag of the game with the content loader.
 #include "platform/core/ContentLoader.h"
+#include "platform/host/DeveloperAction.h"
 
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@ namespace game {
 void RegisterGame();
 /// What the game scene (scene 1) must hold for the game to run, for the host's check at the start.
 std::vector<fx::SceneRequirement> RequiredObjects();
+/// The game's development tools on the window's keys (F9: the wardrobe preview's export).
+std::vector<fx::DeveloperAction> DeveloperActions();
 
 // One per subsystem, each in its own folder.
 void RegisterFlow();

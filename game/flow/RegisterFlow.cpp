@@ -4,8 +4,15 @@
 #include "game/flow/GameSetup.h"
 #include "game/flow/SaveNotice.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
 
 namespace game {
+
+std::vector<fx::DeveloperAction> DeveloperActions() {
+    return {{"F9", "export the wardrobe preview", [](fx::Scene& scene) {
+                 if (fx::GameObject* g = scene.Find("GameSetup")) fx::CallMethod(*g, "GameSetup.SaveTexture", "");
+             }}};
+}
 
 void RegisterFlow() {
     auto& r = fx::Registry::Get();
@@ -27,7 +34,7 @@ void RegisterFlow() {
     r.RegisterMethod("GameSetup.SetReduceMotion", [on](fx::Behaviour& b, const std::string& a) {
         static_cast<GameSetup&>(b).SetReduceMotion(on(a));
     });
-    // The development export of the wardrobe preview (the window's F9).
+    // The development export of the wardrobe preview (the window's F9, DeveloperActions).
     r.RegisterMethod("GameSetup.SaveTexture",
                      [](fx::Behaviour& b, const std::string&) { static_cast<GameSetup&>(b).SaveTexture(); });
     r.RegisterMethod("GameSetup.OpenSettings",

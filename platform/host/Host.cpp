@@ -64,6 +64,7 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     Scene& s = *scene_;
     // What the start logs (the store, the services, the content) is this game's.
     LogBook::Scope keep(s.log());
+    developerActions_ = o.developerActions;
     s.random().Seed(o.seed);
     // The same line in every mode, so that a window's dump and its replay in the simulator agree.
     Log("random seed " + std::to_string(o.seed));
@@ -149,6 +150,15 @@ bool Host::Start(const HostOptions& o, std::string& error) {
         return next.LoadScene(dir, index);
     };
     return true;
+}
+
+bool Host::RunDeveloperAction(const std::string& key) {
+    for (const DeveloperAction& a : developerActions_)
+        if (a.key == key && a.run) {
+            a.run(*scene_);
+            return true;
+        }
+    return false;
 }
 
 void Host::Frame(double seconds) {

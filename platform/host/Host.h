@@ -3,6 +3,7 @@
 // content. The simulator, the window and the scenario tests all start the game through it.
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Scene.h"
+#include "platform/host/DeveloperAction.h"
 #include "platform/services/Platform.h"
 
 #include <functional>
@@ -45,6 +46,8 @@ struct HostOptions {
     /// Called after each frame's writes are committed to the prefs store (the page copies the
     /// file to IndexedDB then).
     std::function<void()> prefsWritten;
+    /// The game's development tools on the window's keys (none in the simulator or the page).
+    std::vector<DeveloperAction> developerActions;
 };
 
 /// Wall-clock figures of the frames run so far (the window and the simulator print them): the
@@ -74,6 +77,9 @@ class Host {
     /// One frame of `seconds` real time: services' timers, then the scene's frame.
     void Frame(double seconds);
     const FrameCosts& frameCosts() const { return costs_; }
+    /// Runs the game's development tool on `key` (HostOptions::developerActions); false when the
+    /// game offers none there.
+    bool RunDeveloperAction(const std::string& key);
     /// For a process that ends with this host (the simulator): the destructor still closes the
     /// services in order, but the scene (every object and template, the physics world) is not
     /// taken apart piece by piece, and the picture worker and the boot loader are not waited for:
@@ -94,6 +100,7 @@ class Host {
     std::unique_ptr<LocalSocialNetwork> social_;
     Platform platform_;
     FrameCosts costs_;
+    std::vector<DeveloperAction> developerActions_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<ContentLoader> bootLoader_; // kept while it frees its documents beside the game
     bool endsProcess_ = false;

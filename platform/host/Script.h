@@ -14,8 +14,8 @@
 //
 // Keys: Escape (the back key, which the game hears), Space and Enter (a tap on a free point of the
 // screen), Left/Right and A/D (steering: the finger goes down on a free point and drags sideways),
-// Up/Down and W/S (the "Vertical" axis), F1, F9 and F11 (the window's overlay, wardrobe export and
-// full screen). The window hands every key but Escape to its own keyboard handling; without one
+// Up/Down and W/S (the "Vertical" axis), F1, F9 and F11 (the window's overlay, the game's developer
+// action on F9 and full screen). The window hands every key but Escape to its own keyboard handling; without one
 // (the simulator) the script does the same with the scene's input, and F1, F9 and F11, which only
 // the window has, do nothing.
 #include "platform/core/Math.h"

@@ -1,15 +1,14 @@
 #include "platform/web/WebPage.h"
 
-#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/host/FrameDriver.h"
 #include "platform/host/Host.h"
 #include "platform/host/StateDump.h"
-#include "platform/input/InputGate.h"
+#include "platform/render/gl/FrameDraw.h"
 #include "platform/render/gl/Gl.h"
 #include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/Screen.h"
 #include "platform/render/gl/UiPainter.h"
 #include "platform/render/model/FxLayer.h"
 #include "platform/services/LocalAds.h"
@@ -77,8 +76,9 @@ struct Page {
     bool escapeQueued = false;
     bool left = false, right = false, up = false, down = false;
 
-    // The game's pointer, as in the window: one finger, and nothing past the advert.
-    InputGate gate;
+    // The frame's phases, as in the window, and the game's pointer through its gate: one finger,
+    // and nothing past the advert or the card below.
+    FrameDriver driver;
     // Dear ImGui's pointer (the ad panel's buttons), in drawable pixels.
     Vec2 uiMouse{-1};
     bool uiHeld = false, uiPressed = false;
@@ -89,17 +89,22 @@ struct Page {
     // every GL object is made again and the game goes on from where it stopped.
     bool contextLost = false;
     int contextRestores = 0;
-    // A card over the picture asks for the phone to be turned upright: the game waits under it.
+    // A card over the picture asks for the phone to be turned upright: the game waits under it, and
+    // the driver's gate takes what the pointer does on it (a modal cover, like the advert).
     bool covered = false;
     double last = 0;
     Stats stats;
 
-    Page(Host& h, const PageOptions& o) : host(h), opts(o), gate(h.scene().input()), manual(o.manualFrames) {}
+    Page(Host& h, const PageOptions& o)
+        : host(h), opts(o), driver(h, [] { return emscripten_get_now(); }), manual(o.manualFrames) {}
 
     bool Open();
     void FitCanvas();
-    Viewport CurrentViewport() const { return Letterbox(std::max(drawW, 1), std::max(drawH, 1)); }
-    void ApplyInput(const Viewport& vp);
+    ScreenLayout CurrentLayout() const {
+        return ScreenLayout::Fit(drawW, drawH, Vec2(float(drawW / cssW), float(drawH / cssH)));
+    }
+    void ApplyPointers();
+    void ApplyInput();
     void GameFrame(double dt);
     void Draw();
     void AfterFrame();
@@ -174,16 +179,16 @@ void Page::FitCanvas() {
     }
 }
 
-void Page::ApplyInput(const Viewport& vp) {
-    const Vec2 scale(float(drawW / cssW), float(drawH / cssH));
-    // The advert covers the screen: the gate lets nothing of this frame through to the game.
-    gate.BeginFrame(host.ads().showing().has_value());
+// The pointer's events since the last frame, through the driver's gate (opened by BeginInput).
+void Page::ApplyPointers() {
+    InputGate& gate = driver.gate();
+    const ScreenLayout& layout = driver.layout();
     uiPressed = false;
     for (const PointerEvent& e : events) {
         // Dear ImGui's own windows (the ad panel) take the pointer while they are under it.
         const bool overPanel = ImGui::GetIO().WantCaptureMouse;
-        uiMouse = Vec2(e.css.x * scale.x, e.css.y * scale.y);
-        const Vec2 at = ToViewport(e.css, scale, vp, drawH);
+        uiMouse = Vec2(e.css.x * layout.deviceScale.x, e.css.y * layout.deviceScale.y);
+        const Vec2 at = layout.ToViewport(e.css);
         switch (e.kind) {
         case PointerEvent::Kind::Down:
             uiHeld = true;
@@ -200,6 +205,11 @@ void Page::ApplyInput(const Viewport& vp) {
         }
     }
     events.clear();
+}
+
+void Page::ApplyInput() {
+    ApplyPointers();
+    InputGate& gate = driver.gate();
     if (escapeQueued) {
         // The back key: the game hears it in this frame (unless the advert takes it), then the page
         // ends.
@@ -212,18 +222,9 @@ void Page::ApplyInput(const Viewport& vp) {
 }
 
 void Page::GameFrame(double dt) {
-    Scene& sc = host.scene();
-    Viewport vp = CurrentViewport();
-    sc.screenSize = Vec2(float(vp.width), float(vp.height));
-    sc.safeArea = Vec4(0, 0, float(vp.width), float(vp.height));
-    sc.input().BeginFrame();
-    ApplyInput(vp);
-    const double t0 = emscripten_get_now();
-    host.Frame(dt);
-    const double ms = emscripten_get_now() - t0;
-    audio.SetListenerVolume(sc.listenerVolume);
-    audio.SetMusicOn(sc.musicOn);
-    audio.Update(float(dt));
+    driver.BeginInput(CurrentLayout());
+    ApplyInput();
+    const double ms = driver.RunGame(dt);
     ++stats.frames;
     stats.gameMs += ms;
     stats.gameMax = std::max(stats.gameMax, ms);
@@ -233,41 +234,26 @@ void Page::GameFrame(double dt) {
 void Page::Draw() {
     const double t0 = emscripten_get_now();
     Scene& sc = host.scene();
-    Viewport vp = CurrentViewport();
-    glViewport(0, 0, drawW, drawH);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    std::vector<GameObject*> objects = sc.AllObjects();
-    renderer->Render(sc, objects, vp, false);
-
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(drawW), float(drawH));
-    io.DisplayFramebufferScale = ImVec2(1, 1);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = ImVec2(uiMouse.x, uiMouse.y);
-    // A tap that went down and up between two frames still shows as held for one frame.
-    io.MouseDown[0] = uiHeld || uiPressed;
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui::NewFrame();
-    const float top = float(drawH - vp.y - vp.height);
-    ImDrawList* list = ImGui::GetBackgroundDrawList();
-    list->PushClipRect(ImVec2(float(vp.x), top), ImVec2(float(vp.x + vp.width), top + float(vp.height)));
-    painter.Draw(sc, list, Vec2(float(vp.x), top), &renderer->viewProj());
-    list->PopClipRect();
-    DrawAdPanel(host.ads(), painter, vp, top);
-    ImGui::Render();
-    ImDrawData* dd = ImGui::GetDrawData();
-    ImGui_ImplOpenGL3_RenderDrawData(dd);
+    FrameLook look;
+    // The page's bars stay black: around the canvas is the page's own background.
+    look.sideBars = false;
+    look.platformNewFrame = [this] {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(float(drawW), float(drawH));
+        io.DisplayFramebufferScale = ImVec2(1, 1);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = ImVec2(uiMouse.x, uiMouse.y);
+        // A tap that went down and up between two frames still shows as held for one frame.
+        io.MouseDown[0] = uiHeld || uiPressed;
+    };
+    const std::vector<GameObject*> objects = sc.AllObjects();
+    const DrawnFrame drawn = DrawFrame(*renderer, painter, sc, host.ads(), CurrentLayout(), objects, look);
 
     // Draw calls of this frame: the scene's (the sky included) and Dear ImGui's commands.
-    int uiCalls = 0;
-    for (int i = 0; dd && i < dd->CmdListsCount; ++i)
-        for (const ImDrawCmd& c : dd->CmdLists[i]->CmdBuffer)
-            if (!c.UserCallback && c.ElemCount > 0) ++uiCalls;
-    stats.meshes = renderer->stats().drawn;
-    stats.sceneCalls = renderer->stats().drawCalls;
-    stats.uiCalls = uiCalls;
-    stats.drawCalls = renderer->stats().drawCalls + uiCalls;
+    stats.meshes = drawn.scene.drawn;
+    stats.sceneCalls = drawn.scene.drawCalls;
+    stats.uiCalls = drawn.uiDrawCalls;
+    stats.drawCalls = drawn.scene.drawCalls + drawn.uiDrawCalls;
     stats.uiElements = painter.drawnCount();
     const double ms = emscripten_get_now() - t0;
     stats.drawMs += ms;
@@ -279,6 +265,7 @@ void Page::Draw() {
         NoteStartup("first frame");
         // The atlas lives in a GL texture now; its RGBA copy goes, but its letters (their rims are
         // drawn into them, a rebuild would lose those) stay for a context that is lost and restored.
+        ImGuiIO& io = ImGui::GetIO();
         IM_FREE(io.Fonts->TexPixelsRGBA32);
         io.Fonts->TexPixelsRGBA32 = nullptr;
         fxjs_first_frame(stats.firstFrameMs);
@@ -306,6 +293,12 @@ void Page::Tick() {
     const double now = emscripten_get_now();
     if (hidden || contextLost || covered) {
         last = now;
+        if (covered && !hidden && !contextLost) {
+            // What the pointer did on the card goes to the gate, which is shut under it, instead
+            // of waiting for the first frame after the phone is turned. No game frame follows.
+            driver.BeginInput(CurrentLayout(), true);
+            ApplyPointers();
+        }
         // A page opened sideways still draws its first picture under the card, so that the game is
         // there the moment the phone is turned (and the loading screen goes).
         if (covered && !hidden && !contextLost && stats.firstFrameMs < 0) Draw();
@@ -474,18 +467,13 @@ bool RunPage(Host& host, const PageOptions& options) {
     if (!p->Open()) return false;
     NoteStartup("canvas");
     gPage = p;
-    host.platform().audio = &p->audio;
     host.platform().visualFx = &p->effects;
     // The browser's reduced-motion wish is the default of the game's switch.
     host.platform().prefersReducedMotion = EM_ASM_INT({
         return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
     }) != 0;
     p->renderer->SetEffects(&p->effects);
-    p->audio.SetListenerVolume(host.scene().listenerVolume);
-    // Looping sources started while the game booted (the music plays on awake) had no device yet.
-    for (GameObject* o : host.scene().AllObjects())
-        if (AudioSource* s = o->Get<AudioSource>(); s && s->playing && s->loop && o->activeInHierarchy())
-            p->audio.Play(*s);
+    p->driver.AttachSound(p->audio);
 
     emscripten_set_touchstart_callback(kCanvas, p, EM_FALSE, OnTouch);
     emscripten_set_touchmove_callback(kCanvas, p, EM_FALSE, OnTouch);
@@ -594,6 +582,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fx_web_set_covered(int on) {
     fx::Page& p = *fx::gPage;
     if (p.covered == (on != 0)) return;
     p.covered = on != 0;
+    p.driver.SetCovered(p.covered);
     if (p.covered) {
         // The finger that turned the phone is not steering: it counts as lifted.
         if (p.finger >= 0 || p.mouseHeld) p.events.push_back({fx::Page::PointerEvent::Kind::Up, p.lastCss});

@@ -1,8 +1,10 @@
 #pragma once
-// The desktop window: SDL2 with an OpenGL 3.3 core context, the scene drawn by the GL renderer,
-// the UI through Dear ImGui, mouse button 0 as the finger (the keyboard and a gamepad drive the same
-// finger), sound through SDL audio, the ad panel and the F1 debug overlay. The screenshot mode runs a fixed number of frames at 1/60 s (like the
-// simulator) with a script's input and writes the last frame as a PNG.
+// The desktop window: SDL2 with an OpenGL 3.3 core context, mouse button 0 as the finger (the
+// keyboard and a gamepad drive the same finger), sound through SDL audio, the F1 debug overlay and
+// the game's development keys. Each frame runs through the frame driver (platform/host/FrameDriver.h)
+// and draws through FrameDraw, as the page does; the window keeps its events, its device and its
+// presentation. The screenshot mode runs a fixed number of frames at 1/60 s (like the simulator)
+// with a script's input and writes the last frame as a PNG (Screenshot.h).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,7 +28,7 @@ struct WindowOptions {
     /// Boots the game (loads the content); when set, RunWindow runs it on a second thread while
     /// the window and its GL context open, and returns 2 with its error when it fails.
     std::function<bool(std::string& error)> boot;
-    int benchFrames = 0;        // > 0: the render benchmark (RunRenderBench) over this many frames
+    int benchFrames = 0;        // the render benchmark's frames (RenderBench.h)
     /// With a screenshot path: also write every Nth frame as PATH-NNNNN.png (0: only the last).
     int shotEvery = 0;
     /// With a screenshot path: beside every picture written, the renderer's class picture of the
@@ -41,11 +43,5 @@ struct WindowOptions {
 /// Opens the window and runs the booted game in it; returns the process exit code (0 on a normal
 /// quit or a written screenshot, 1 when the window, the script or the screenshot fails).
 int RunWindow(Host& host, const WindowOptions& o);
-
-/// The render benchmark: starts a run of the booted game (a tap on the track below the start
-/// screen), lets it run for a few seconds, then draws each of `o.benchFrames` game frames with both
-/// draw paths (instanced and per item, alternating which goes first) and prints the median time of
-/// each, measured to the end of the GPU's work (glFinish), with their draw calls and instances.
-int RunRenderBench(Host& host, const WindowOptions& o);
 
 } // namespace fx

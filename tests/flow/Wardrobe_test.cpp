@@ -1,6 +1,7 @@
 // The wardrobe on the real content: the reward screen's bar across wins (a quarter each, at 12
 // percent per second), the claim and skip buttons at a full bar, the skip, wearing and taking off
 // items from the panel, the bare head of the preview, and the preview export.
+#include "game/GameModule.h"
 #include "game/flow/GameSetup.h"
 #include "platform/core/Log.h"
 #include "platform/render/model/RenderReadback.h"
@@ -322,6 +323,28 @@ TEST(Wardrobe, SaveTextureWritesTheReadBackPreviewToTheSetPath) {
     // An unwritable setting fails without a file.
     gs.saveTexturePath = (path.parent_path() / "no_such_dir_fendrix" / "x.png").string();
     EXPECT_FALSE(gs.SaveTexture());
+    h.host().platform().readback = nullptr;
+}
+
+// The window's F9 runs the game's developer action of that key: the same export, without the
+// window knowing the game's objects.
+TEST(Wardrobe, TheF9DeveloperActionExportsThePreview) {
+    fxtest::GameHarness h;
+    GameSetup& gs = Gs(h);
+    FakeReadback rb;
+    h.host().platform().readback = &rb;
+    const auto path = std::filesystem::temp_directory_path() / "fendrix_wardrobe_preview_f9.png";
+    std::filesystem::remove(path);
+    gs.saveTexturePath = path.string();
+    const std::vector<fx::DeveloperAction> actions = game::DeveloperActions();
+    const fx::DeveloperAction* f9 = nullptr;
+    for (const fx::DeveloperAction& a : actions)
+        if (a.key == "F9") f9 = &a;
+    ASSERT_NE(f9, nullptr) << "the game offers nothing on F9";
+    f9->run(h.scene());
+    EXPECT_EQ(rb.calls, 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
     h.host().platform().readback = nullptr;
 }
 

@@ -8,6 +8,7 @@
 // physics shapes as wireframes. Copies of one mesh drawn in one mode are one instanced draw call, fed from a single
 // buffer of per-instance matrices and colours. Needs a current GL context; never writes the scene.
 #include "platform/core/Math.h"
+#include "platform/render/model/ScreenLayout.h"
 
 #include <memory>
 #include <string>
@@ -31,11 +32,6 @@ struct RenderStats {
 /// dropped, the sky on what the opaque meshes left. PerItem: the way the renderer used to draw (one
 /// call per mesh, both faces, the sky first), kept to measure the two side by side.
 enum class DrawPath { Instanced, PerItem };
-
-struct Viewport {
-    int x = 0, y = 0; // GL window coordinates: origin bottom left
-    int width = 540, height = 960;
-};
 
 class GlRenderer {
   public:

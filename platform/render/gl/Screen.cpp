@@ -14,27 +14,6 @@
 
 namespace fx {
 
-Viewport Letterbox(int w, int h) {
-    Viewport v;
-    v.width = std::min(w, h * 9 / 16);
-    v.height = v.width * 16 / 9;
-    if (v.height > h) {
-        v.height = h;
-        v.width = h * 9 / 16;
-    }
-    v.width = std::max(v.width, 1);
-    v.height = std::max(v.height, 1);
-    v.x = (w - v.width) / 2;
-    v.y = (h - v.height) / 2;
-    return v;
-}
-
-Vec2 ToViewport(Vec2 point, Vec2 scale, const Viewport& vp, int drawableHeight) {
-    // The viewport's rectangle is in GL's coordinates (origin bottom left): its top edge from the top.
-    const float top = float(drawableHeight - vp.y - vp.height);
-    return Vec2(point.x * scale.x - float(vp.x), point.y * scale.y - top);
-}
-
 namespace {
 
 // What a rewarded advert pays, in the player's words.

@@ -1,6 +1,7 @@
 #pragma once
-// What the window and the page both draw around the game: the 9:16 portrait picture letterboxed in
-// the drawable area, and the panel of the simulated ad network over it while an ad is showing.
+// What the window and the page both draw around the game (through FrameDraw): the bars beside the
+// letterboxed picture (its layout: platform/render/model/ScreenLayout.h), and the panel of the
+// simulated ad network over it while an ad is showing.
 #include "platform/render/gl/GlRenderer.h"
 
 struct ImDrawList;
@@ -11,19 +12,11 @@ class LocalAds;
 class Scene;
 class UiPainter;
 
-/// The largest 9:16 viewport centred in a w×h drawable (GL coordinates, origin bottom left); the
-/// rest of the drawable shows as bars.
-Viewport Letterbox(int w, int h);
-
 /// The bars beside (or above and below) the letterboxed picture in a `w`×`h` drawable, in Dear
 /// ImGui's current frame: the scene's sky fading to its haze and down to its water, as the picture
 /// itself does, with a soft shade along the picture's edges, so that a wide window shows one place
 /// instead of black bars.
 void DrawSideBars(ImDrawList* list, const Scene& scene, const Viewport& vp, int w, int h);
-
-/// A device's point (the window's points, the page's CSS pixels) in the viewport's pixels, origin
-/// top left: `scale` is the drawable's pixels per device unit, `drawableHeight` its height.
-Vec2 ToViewport(Vec2 point, Vec2 scale, const Viewport& vp, int drawableHeight);
 
 /// The ad panel over the viewport while an ad is showing (nothing otherwise), in Dear ImGui's
 /// current frame; `top` is the viewport's top edge in window pixels from the top. Its buttons
