@@ -78,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fx::Platform platform;
     platform.prefs = &prefs;
     fx::Scene scene;
-    scene.MakeCurrent();
     scene.SetPhysics(std::make_unique<fx::PhysicsWorld>(scene));
     scene.SetPlatform(&platform);
     fx::ContentLoader loader(scene);

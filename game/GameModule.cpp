@@ -3,6 +3,8 @@
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Registry.h"
 
+#include <mutex>
+
 namespace game {
 
 namespace {
@@ -25,12 +27,7 @@ void RegisterDump() {
     r.RegisterDumpAnimators({"", "Princess"});
 }
 
-} // namespace
-
-void RegisterGame() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+void Fill() {
     // Tags that more than one subsystem uses, and the trigger tags of the character's contacts.
     for (const char* t :
          {"Player",          "Enemy",        "Bomb",        "Map",          "Castle",
@@ -47,6 +44,17 @@ void RegisterGame() {
     RegisterServices();
     RegisterScenes();
     RegisterDump();
+}
+
+} // namespace
+
+void RegisterGame() {
+    // The registry is the process's: behaviour types, bound methods, tags and the dump's sections,
+    // the same for every game in it and holding nothing of a run. It is filled once (the dump's
+    // sections are a list), by the first host to start; one starting at the same time on another
+    // thread waits here until it is full.
+    static std::once_flag once;
+    std::call_once(once, Fill);
 }
 
 std::vector<fx::SceneRequirement> RequiredObjects() {

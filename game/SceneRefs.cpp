@@ -9,15 +9,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <set>
-#include <utility>
 
 namespace game {
 
 void WarnMissing(std::string_view owner, std::string_view field) {
-    static std::set<std::pair<std::string, std::string>> said;
-    if (said.emplace(owner, field).second)
-        fx::LogWarning(std::string(owner) + ": missing " + std::string(field));
+    // Once per game: the key is the line itself.
+    const std::string line = std::string(owner) + ": missing " + std::string(field);
+    fx::LogWarningOnce(line, line);
 }
 
 void SetActive(const fx::Obj& o, bool on, std::string_view owner, std::string_view field) {

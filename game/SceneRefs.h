@@ -17,7 +17,8 @@ class UIElement;
 
 namespace game {
 
-/// Logs "<owner>: missing <field>" the first time it is reported for that owner and field.
+/// Logs "<owner>: missing <field>" the first time it is reported for that owner and field in this
+/// game (the game whose start or frame is running: fx::LogWarningOnce).
 void WarnMissing(std::string_view owner, std::string_view field);
 
 /// Shows or hides the object; a missing one is warned about.

@@ -200,7 +200,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
     if (count >= 1) {
         game::PlaySound(bombCollectSound, kWho, "bombCollectSound");
         game::SetActive(crown, bombCount >= kCrownCount, kWho, "crown");
-        VibratorManager::GeneralInGame::Collect();
+        VibratorManager::GeneralInGame::Collect(gs.get());
         if (bombCount == 1)
             if (fx::GameObject* held = egletSpawn.get()) {
                 if (!powerUp_cannon) held->SetActive(true);
@@ -242,7 +242,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
                 Instantiate(destroyParticle.get(), self.position());
             else
                 game::WarnMissing(kWho, "destroyParticle");
-            VibratorManager::GeneralInGame::GameOver();
+            VibratorManager::GeneralInGame::GameOver(gs.get());
             return;
         }
     }
@@ -254,7 +254,7 @@ void MyCharacterController::Count(int count, bool damage, bool ball) {
             else
                 game::WarnMissing(kWho, "damagedParticle");
         }
-        VibratorManager::GeneralInGame::LastSecondsVibration();
+        VibratorManager::GeneralInGame::LastSecondsVibration(gs.get());
     }
 }
 
@@ -376,7 +376,7 @@ void MyCharacterController::Bomb() {
         rb->setAngularVelocity(fx::Vec3(0));
         rb->setKinematic(true);
     }
-    VibratorManager::GeneralInGame::GameOver();
+    VibratorManager::GeneralInGame::GameOver(gs.get());
     if (gs && gs->tapTap) fx::tween::Kill(gs->tapTap.get());
     StartCoroutine(timeScaleChange());
 }

@@ -84,7 +84,7 @@ void MyCharacterController::OnTriggerEnter(fx::GameObject& other) {
     if (other.CompareTag("fallDie") && !droppingDown && denge) DropByContact(true);
     if (other.CompareTag("fallDieRight") && !droppingDown && denge) DropByContact(false);
     if (other.CompareTag("Diamond")) {
-        VibratorManager::GeneralInGame::Collect();
+        VibratorManager::GeneralInGame::Collect(gs.get());
         if (diamondGet) {
             if (fx::GameObject* fxObj = Instantiate(diamondGet.get(), p))
                 Destroy(fxObj, kDiamondEffectSeconds);
@@ -191,7 +191,7 @@ void MyCharacterController::DropByContact(bool toLeft) {
     else
         game::WarnMissing(kWho, "destroyParticle");
     game::PlaySound(gameEndSound3, kWho, "gameEndSound3");
-    VibratorManager::GeneralInGame::GameOver();
+    VibratorManager::GeneralInGame::GameOver(gs.get());
 }
 
 void MyCharacterController::PlacePowerUpEffect() {

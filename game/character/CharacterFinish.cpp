@@ -305,6 +305,6 @@ fx::Co MyCharacterController::EndGameDrop() {
     Vanish(*this);
     game::PlaySound(gameEndSound2, kWho, "gameEndSound2");
     gs->gameDied = true;
-    VibratorManager::GeneralInGame::GameOver();
+    VibratorManager::GeneralInGame::GameOver(gs.get());
     gs->EndGame(false);
 }

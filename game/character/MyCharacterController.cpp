@@ -104,7 +104,7 @@ void MyCharacterController::Update() {
                 game::WarnMissing(kWho, "bullet or bulletSocket");
             } else if (!gunUpgrade) {
                 Instantiate(bullet.get(), socket->position());
-                VibratorManager::GeneralInGame::Collect();
+                VibratorManager::GeneralInGame::Collect(gs.get());
             } else {
                 const fx::Vec3 s = socket->position();
                 Instantiate(bullet.get(), s + fx::Vec3(kBulletSideOffset, 0, 0));
@@ -132,7 +132,7 @@ void MyCharacterController::Update() {
             if (rigPelvis) rigPelvis->setLocalScale(fx::Vec3(1 + f / 1.3f, 1 + f / 1.2f, 1 + f / 1.2f));
             if (input().GetMouseButtonDown(0)) {
                 bar->image.fillAmount = fx::Clamp01(f + kPowerPerTap);
-                VibratorManager::GeneralInGame::LastSecondsVibration();
+                VibratorManager::GeneralInGame::LastSecondsVibration(gs.get());
                 // The bar's click, climbing with the charge (up to almost an octave at full).
                 if (fx::GameObject* g = powerGO.get())
                     if (auto* click = g->Get<fx::AudioSource>()) {
@@ -309,7 +309,7 @@ void MyCharacterController::StartFall(bool toLeft) {
     else
         game::WarnMissing(kWho, "destroyParticle");
     StartCoroutine(EndGameDrop());
-    VibratorManager::GeneralInGame::GameOver();
+    VibratorManager::GeneralInGame::GameOver(gs.get());
 }
 
 void MyCharacterController::Upgrade() {

@@ -17,8 +17,6 @@
 
 using Kind = fx::PrefsStore::Kind;
 
-bool GameSetup::playVibration = false;
-
 namespace {
 
 constexpr const char* kWho = "GameSetup";
@@ -45,7 +43,7 @@ void GameSetup::Start() {
     // 1. Sixty frames per second.
     s.targetFrameRate = 60;
     // 2. Only vibrates when the switch is already on (not on a fresh start: it is still false).
-    VibratorManager::GeneralInGame::LastSecondsVibration();
+    VibratorManager::GeneralInGame::LastSecondsVibration(this);
 
     fx::PrefsStore* prefsPtr = s.platformOrNull() ? s.platform().prefs : nullptr;
     if (!prefsPtr) {
@@ -197,10 +195,8 @@ void GameSetup::RemoveAds() {
     adsRemoved = true;
 }
 
-bool GameSetup::IsPointerOverUIObject() {
-    fx::Scene* s = fx::Scene::currentOrNull();
-    if (!s) return false;
-    return !fx::RaycastAll(*s, s->input().mousePosition()).empty();
+bool GameSetup::IsPointerOverUIObject(fx::Scene& scene) {
+    return !fx::RaycastAll(scene, scene.input().mousePosition()).empty();
 }
 
 // --- wardrobe at start-up ---

@@ -45,8 +45,9 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     bool adsRemoved = false;
     bool playMusic = true;
     bool playSound = true;
-    /// Haptic feedback on; one switch for the whole program.
-    static bool playVibration;
+    /// Haptic feedback on: the one switch of this game, which every haptic preset reads (a second
+    /// game in the same process has its own).
+    bool playVibration = false;
 
     // --- level build state ---
     int startSize = 10;
@@ -280,7 +281,8 @@ class GameSetup : public fx::BehaviourT<GameSetup> {
     void OpenSettings();
     void BackFromSettings();
     void RemoveAds();
-    static bool IsPointerOverUIObject();
+    /// True when a UI element of `scene` lies under its pointer.
+    static bool IsPointerOverUIObject(fx::Scene& scene);
     fx::Co littleDelayOnStart();
 
     // --- wardrobe at start-up (GameSetup.cpp) ---

@@ -78,7 +78,7 @@ void GameSetup::Update() {
 
     // 3. The starting tap: a press this frame, off the UI, on the start screen, once the first
     //    second is over. The cheap tests go first; the UI hit test walks every element.
-    if (input().GetMouseButtonDown(0) && canStart && !inputBlock && !IsPointerOverUIObject()) {
+    if (input().GetMouseButtonDown(0) && canStart && !inputBlock && !IsPointerOverUIObject(scene())) {
         if (ch && ch->mainMusicLoop) {
             fx::GameObject* music = ch->mainMusicLoop.get();
             if (auto* src = music->Get<fx::AudioSource>()) src->volume = kMusicVolume;

@@ -85,7 +85,7 @@ fx::UILook* CardOf(const fx::Obj& levelText) {
 /// `levelText`: the bought upgrade's level text; its card takes the coins.
 void Bought(const GameSetup& gs, const fx::Obj& levelText) {
     game::PlaySound(gs.purchase, kWho, "purchase");
-    VibratorManager::GeneralInGame::Collect();
+    VibratorManager::GeneralInGame::Collect(&gs);
     // On screen: the coins fly from the counter into the card, and both numbers pop.
     if (fx::UILook* card = CardOf(levelText)) {
         ++card->coinFlights;
@@ -97,7 +97,7 @@ void Bought(const GameSetup& gs, const fx::Obj& levelText) {
 
 void Refused(const GameSetup& gs, const fx::Obj& levelText) {
     game::PlaySound(gs.purchaseFail, kWho, "purchaseFail");
-    VibratorManager::GeneralInGame::LastSecondsVibration();
+    VibratorManager::GeneralInGame::LastSecondsVibration(&gs);
     if (fx::UILook* card = CardOf(levelText)) ++card->shakes;
 }
 

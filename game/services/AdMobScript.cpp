@@ -406,7 +406,7 @@ fx::Co AdMobScript::UpgradeCor() {
     game::ShowUpgradeCard(g->attackSpeedText, "attackSpeedText", g->attackSpeedPrice, "attackSpeedPrice",
                           game::economy::kAttackSpeed, ch->attackSpeed);
     game::PlaySound(g->purchase, "GameSetup", "purchase");
-    VibratorManager::GeneralInGame::Collect();
+    VibratorManager::GeneralInGame::Collect(g);
     if (ch->attackSpeed == game::economy::kAttackSpeed.cap)
         game::ShowUpgradeCap(g->attackSpeedText, "attackSpeedText", game::economy::kAttackSpeed);
     fx::Platform* p = scene().platformOrNull();

@@ -7,72 +7,70 @@
 
 using fx::HapticKind;
 
-void VibratorManager::Play(HapticKind kind, const char* presetName) {
+void VibratorManager::Play(const GameSetup* game, HapticKind kind, const char* presetName) {
     // The switch is read on every call: a preset called before the game controller has loaded the
     // setting (the very first one at start-up) plays nothing.
-    if (!GameSetup::playVibration) return;
-    fx::Scene* scene = fx::Scene::currentOrNull();
-    if (!scene) return;
-    fx::Platform* platform = scene->platformOrNull();
+    if (!game || !game->playVibration) return;
+    fx::Scene& scene = game->scene();
+    fx::Platform* platform = scene.platformOrNull();
     if (!platform || !platform->haptics) {
-        static bool warned = false;
-        if (!warned) fx::LogWarning("haptics: no haptics service, presets are silent");
-        warned = true;
+        if (scene.log().FirstTime("haptics: no haptics service"))
+            fx::LogWarning("haptics: no haptics service, presets are silent");
         return;
     }
     platform->haptics->Play(kind);
-    fx::Bump(scene->counters().haptics, presetName);
+    fx::Bump(scene.counters().haptics, presetName);
 }
 
-void VibratorManager::MenuUI::PlayButtonVibration() {
-    Play(HapticKind::Selection, "MenuUI.PlayButtonVibration");
+void VibratorManager::MenuUI::PlayButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Selection, "MenuUI.PlayButtonVibration");
 }
 
-void VibratorManager::InGameUI::ReviveButtonVibration() {
-    Play(HapticKind::Success, "InGameUI.ReviveButtonVibration");
+void VibratorManager::InGameUI::ReviveButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Success, "InGameUI.ReviveButtonVibration");
 }
-void VibratorManager::InGameUI::FinishGameButtonVibration() {
-    Play(HapticKind::MediumImpact, "InGameUI.FinishGameButtonVibration");
+void VibratorManager::InGameUI::FinishGameButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::MediumImpact, "InGameUI.FinishGameButtonVibration");
 }
-void VibratorManager::InGameUI::PauseButtonVibration() {
-    Play(HapticKind::Selection, "InGameUI.PauseButtonVibration");
-}
-
-void VibratorManager::PauseMenu::RetryButtonVibration() {
-    Play(HapticKind::Selection, "PauseMenu.RetryButtonVibration");
-}
-void VibratorManager::PauseMenu::ContinueButtonVibration() {
-    Play(HapticKind::Success, "PauseMenu.ContinueButtonVibration");
-}
-void VibratorManager::PauseMenu::HowToPlayButtonVibration() {
-    Play(HapticKind::Success, "PauseMenu.HowToPlayButtonVibration");
-}
-void VibratorManager::PauseMenu::ExitButtonVibration() {
-    Play(HapticKind::Selection, "PauseMenu.ExitButtonVibration");
+void VibratorManager::InGameUI::PauseButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Selection, "InGameUI.PauseButtonVibration");
 }
 
-void VibratorManager::FinishScreen::RestartButtonVibration() {
-    Play(HapticKind::MediumImpact, "FinishScreen.RestartButtonVibration");
+void VibratorManager::PauseMenu::RetryButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Selection, "PauseMenu.RetryButtonVibration");
 }
-void VibratorManager::FinishScreen::CloseButtonVibration() {
-    Play(HapticKind::MediumImpact, "FinishScreen.CloseButtonVibration");
+void VibratorManager::PauseMenu::ContinueButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Success, "PauseMenu.ContinueButtonVibration");
+}
+void VibratorManager::PauseMenu::HowToPlayButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Success, "PauseMenu.HowToPlayButtonVibration");
+}
+void VibratorManager::PauseMenu::ExitButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::Selection, "PauseMenu.ExitButtonVibration");
 }
 
-void VibratorManager::GeneralInGame::LastSecondsVibration() {
-    Play(HapticKind::HeavyImpact, "GeneralInGame.LastSecondsVibration");
+void VibratorManager::FinishScreen::RestartButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::MediumImpact, "FinishScreen.RestartButtonVibration");
 }
-void VibratorManager::GeneralInGame::TabVibration() {
-    Play(HapticKind::Success, "GeneralInGame.TabVibration");
+void VibratorManager::FinishScreen::CloseButtonVibration(const GameSetup* game) {
+    Play(game, HapticKind::MediumImpact, "FinishScreen.CloseButtonVibration");
 }
-void VibratorManager::GeneralInGame::FailureVibration() {
-    Play(HapticKind::Failure, "GeneralInGame.FailureVibration");
+
+void VibratorManager::GeneralInGame::LastSecondsVibration(const GameSetup* game) {
+    Play(game, HapticKind::HeavyImpact, "GeneralInGame.LastSecondsVibration");
 }
-void VibratorManager::GeneralInGame::GameOver() {
-    Play(HapticKind::Failure, "GeneralInGame.GameOver");
+void VibratorManager::GeneralInGame::TabVibration(const GameSetup* game) {
+    Play(game, HapticKind::Success, "GeneralInGame.TabVibration");
 }
-void VibratorManager::GeneralInGame::LevelUp() {
-    Play(HapticKind::Success, "GeneralInGame.LevelUp");
+void VibratorManager::GeneralInGame::FailureVibration(const GameSetup* game) {
+    Play(game, HapticKind::Failure, "GeneralInGame.FailureVibration");
 }
-void VibratorManager::GeneralInGame::Collect() {
-    Play(HapticKind::MediumImpact, "GeneralInGame.Collect");
+void VibratorManager::GeneralInGame::GameOver(const GameSetup* game) {
+    Play(game, HapticKind::Failure, "GeneralInGame.GameOver");
+}
+void VibratorManager::GeneralInGame::LevelUp(const GameSetup* game) {
+    Play(game, HapticKind::Success, "GeneralInGame.LevelUp");
+}
+void VibratorManager::GeneralInGame::Collect(const GameSetup* game) {
+    Play(game, HapticKind::MediumImpact, "GeneralInGame.Collect");
 }

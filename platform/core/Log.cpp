@@ -9,14 +9,10 @@
 namespace fx {
 
 namespace {
-constexpr std::size_t kKeep = 200;
-std::mutex gMutex;
-// The last kKeep lines in a ring of strings whose buffers are reserved at the first line: a line
-// of up to kLineReserve characters logged in a running level (a haptic) is copied, not allocated.
-std::string gRing[kKeep];
-std::size_t gFirst = 0, gCount = 0;
 constexpr std::size_t kLineReserve = 96;
 std::atomic<LogEcho> gEcho{LogEcho::All};
+// The book the open scope of this thread keeps its lines in (none: the process's).
+thread_local LogBook* tBook = nullptr;
 
 // Standard error, so that a dump written to standard output stays clean.
 spdlog::logger& Logger() {
@@ -28,50 +24,89 @@ spdlog::logger& Logger() {
     return *l;
 }
 
-void Keep(const std::string& line) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    static const bool reserved = [] {
-        for (std::string& l : gRing) l.reserve(kLineReserve);
-        return true;
-    }();
-    (void)reserved;
-    std::string* slot;
-    if (gCount < kKeep) {
-        slot = &gRing[(gFirst + gCount++) % kKeep];
-    } else {
-        slot = &gRing[gFirst];
-        gFirst = (gFirst + 1) % kKeep;
-    }
-    slot->assign(line);
+LogBook& Book() {
+    return tBook ? *tBook : ProcessLog();
 }
 } // namespace
 
+LogBook::LogBook() = default;
+LogBook::~LogBook() = default;
+
+void LogBook::Keep(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ring_.empty()) {
+        ring_.resize(kKeep);
+        for (std::string& l : ring_) l.reserve(kLineReserve);
+    }
+    std::string* slot;
+    if (count_ < kKeep) {
+        slot = &ring_[(first_ + count_++) % kKeep];
+    } else {
+        slot = &ring_[first_];
+        first_ = (first_ + 1) % kKeep;
+    }
+    slot->assign(line);
+}
+
+std::vector<std::string> LogBook::Recent() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(ring_[(first_ + i) % kKeep]);
+    return out;
+}
+
+void LogBook::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    first_ = count_ = 0;
+}
+
+bool LogBook::FirstTime(std::string_view what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (said_.find(what) != said_.end()) return false;
+    said_.emplace(what);
+    return true;
+}
+
+LogBook::Scope::Scope(LogBook& book) : previous_(tBook) {
+    tBook = &book;
+}
+
+LogBook::Scope::~Scope() {
+    tBook = previous_;
+}
+
+LogBook& ProcessLog() {
+    // Made on first use and never taken apart: a line logged while the process ends still finds it.
+    static LogBook* book = new LogBook();
+    return *book;
+}
+
 void Log(const std::string& line) {
-    Keep(line);
+    Book().Keep(line);
     if (gEcho == LogEcho::All) Logger().info("{}", line);
 }
 
 void LogWarning(const std::string& line) {
-    Keep(line);
+    Book().Keep(line);
     if (gEcho != LogEcho::None) Logger().warn("{}", line);
 }
 
 void LogError(const std::string& line) {
-    Keep(line);
+    Book().Keep(line);
     if (gEcho != LogEcho::None) Logger().error("{}", line);
 }
 
+void LogWarningOnce(std::string_view key, const std::string& line) {
+    if (Book().FirstTime(key)) LogWarning(line);
+}
+
 std::vector<std::string> RecentLog() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    std::vector<std::string> out;
-    out.reserve(gCount);
-    for (std::size_t i = 0; i < gCount; ++i) out.push_back(gRing[(gFirst + i) % kKeep]);
-    return out;
+    return ProcessLog().Recent();
 }
 
 void ClearRecentLog() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gFirst = gCount = 0;
+    ProcessLog().Clear();
 }
 
 void SetLogEcho(LogEcho echo) {

@@ -11,18 +11,11 @@
 namespace fx {
 
 namespace {
-Scene* gCurrent = nullptr;
 // Waits compare clocks with a little slack so that six frames of 1/60 s pass a 0.1 s wait.
 constexpr double kTimeEps = 1e-7;
 } // namespace
 
-SequenceClock*& SequenceClock::Current() {
-    static SequenceClock* c = nullptr;
-    return c;
-}
-
 Scene::Scene() {
-    MakeCurrent();
     // Room for what a busy frame queues (destroys, tweens, sounds of placed copies), so that the
     // first busy frame of a run does not grow these lists.
     constexpr std::size_t kRoom = 64;
@@ -52,19 +45,6 @@ Scene::~Scene() {
     for (Listed& l : listed_) l.objects.clear();
     templateRoots_.clear();
     templates_.clear();
-    if (gCurrent == this) gCurrent = nullptr;
-    if (SequenceClock::Current() == &clock_) SequenceClock::Current() = nullptr;
-}
-
-Scene& Scene::current() {
-    assert(gCurrent && "no scene");
-    return *gCurrent;
-}
-Scene* Scene::currentOrNull() { return gCurrent; }
-
-void Scene::MakeCurrent() {
-    gCurrent = this;
-    SequenceClock::Current() = &clock_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -541,7 +521,7 @@ void Scene::NoteTemplateRoot(GameObject* o) {
 // The frame
 
 void Scene::Frame(double realSeconds) {
-    MakeCurrent();
+    LogBook::Scope keep(log_); // what the frame logs is this game's
     // Time: a hitch never runs away with the fixed steps.
     unscaledDelta_ = std::min(std::max(realSeconds, 0.0), kMaxFrame);
     deltaTime_ = unscaledDelta_ * static_cast<double>(timeScale);
@@ -663,8 +643,8 @@ SequenceHandle Scene::StartSequence(Behaviour* owner, Co co) {
     Co::Handle h = co.release();
     if (!h) return {};
     std::uint64_t id = nextSeq_++;
-    MakeCurrent();
-    // Runs at once up to its first wait.
+    // Its waits read this scene's clock. It runs at once up to its first wait.
+    h.promise().clock = &clock_;
     h.resume();
     if (h.done()) {
         h.destroy();

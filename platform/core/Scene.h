@@ -79,11 +79,6 @@ class Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// The scene whose frame is running (or the last one created): what static game code reaches.
-    static Scene& current();
-    static Scene* currentOrNull();
-    void MakeCurrent();
-
     // --- objects ---
     /// A new empty object in the scene (active, at the origin).
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
@@ -181,6 +176,9 @@ class Scene {
     // --- services ---
     Random& random() { return random_; }
     Counters& counters() { return counters_; }
+    /// The lines this game logged (the dump's "log"): kept here while the scene runs a frame and
+    /// while the host starts or runs it (LogBook::Scope).
+    LogBook& log() { return log_; }
     Platform& platform() { return *platform_; }
     Platform* platformOrNull() const { return platform_; }
     void SetPlatform(Platform* p) { platform_ = p; }
@@ -333,6 +331,7 @@ class Scene {
     Input input_;
     Random random_;
     Counters counters_;
+    LogBook log_;
     SequenceClock clock_;
     std::uint64_t nextId_ = 1;
     std::uint64_t nextSeq_ = 1;

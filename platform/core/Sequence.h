@@ -5,7 +5,9 @@
 //     co_await WaitUntil([&]{ ... });  // until a condition holds
 //     co_await OtherSequence();        // runs another sequence to its end
 // Started through Behaviour::StartCoroutine it runs at once up to its first wait; later steps run in
-// the sequence phase of the frames after. It ends when its owner's object is destroyed.
+// the sequence phase of the frames after. It ends when its owner's object is destroyed. Each
+// sequence reads the clock of the scene that started it (a nested one, its parent's), so that two
+// scenes in one process keep their own time.
 #include "platform/core/Pool.h"
 
 #include <coroutine>
@@ -13,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace fx {
 
@@ -25,10 +28,15 @@ struct Wait {
     std::coroutine_handle<> child;    // Child: resume when it is done
 };
 
+struct SequenceClock;
+
 class Co {
   public:
     struct promise_type {
         Wait wait;
+        /// The clock of the scene that runs this sequence: set by the scene before the first step,
+        /// or by the sequence that awaits this one.
+        SequenceClock* clock = nullptr;
         std::coroutine_handle<> parentOf; // unused; kept for debugging of nested sequences
         Co get_return_object() { return Co(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -78,12 +86,10 @@ class Co {
     Handle h_;
 };
 
-/// The scene clock that waits read; set by the scene that runs the sequences.
+/// A scene's clock, as the waits of its sequences read it.
 struct SequenceClock {
     double time = 0;
     std::uint64_t frame = 0;
-    std::function<bool()> pendingCondition; // handed from WaitUntil to its awaiter
-    static SequenceClock*& Current();
 };
 
 struct WaitSeconds {
@@ -91,7 +97,7 @@ struct WaitSeconds {
     explicit WaitSeconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Co::Handle h) const {
-        auto* c = SequenceClock::Current();
+        const SequenceClock* c = h.promise().clock;
         h.promise().wait = Wait{Wait::Kind::Seconds, c->time + seconds, c->frame, {}, {}};
     }
     void await_resume() const noexcept {}
@@ -100,40 +106,45 @@ struct WaitSeconds {
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Co::Handle h) const {
-        h.promise().wait = Wait{Wait::Kind::Frame, 0, SequenceClock::Current()->frame, {}, {}};
+        h.promise().wait = Wait{Wait::Kind::Frame, 0, h.promise().clock->frame, {}, {}};
     }
     void await_resume() const noexcept {}
 };
 
-/// Awaiter of WaitUntil. The condition itself waits in the clock until the awaiter takes it: GCC 12
-/// mishandles temporaries with non-trivial destructors inside a co_await expression (it may
-/// destroy them twice), so everything that lives in the expression is trivially destructible.
+/// Awaiter of WaitUntil. GCC 12 mishandles temporaries with non-trivial destructors inside a
+/// co_await expression (it may destroy them twice), so everything that lives in the expression is
+/// trivially destructible: the awaiter holds the condition by a plain pointer to a pooled block,
+/// and the suspension moves it into the sequence's wait and frees the block. (An awaiter that is
+/// not ready is always suspended, in the same expression.)
 struct WaitUntilAwaiter {
-    bool ready;
-    bool await_ready() const noexcept { return ready; }
+    std::function<bool()>* pending; // nullptr: the condition already held
+    bool await_ready() const noexcept { return pending == nullptr; }
     void await_suspend(Co::Handle h) const {
-        auto* c = SequenceClock::Current();
-        h.promise().wait = Wait{Wait::Kind::Until, 0, c->frame, std::move(c->pendingCondition), {}};
-        c->pendingCondition = nullptr;
+        h.promise().wait = Wait{Wait::Kind::Until, 0, h.promise().clock->frame, std::move(*pending), {}};
+        Release(pending);
     }
     void await_resume() const noexcept {}
+    static void Release(std::function<bool()>* f) {
+        f->~function();
+        PoolRelease(f, sizeof(std::function<bool()>));
+    }
 };
 
 /// Waits until `condition` holds (checked once now, then in the sequence phase of later frames).
 template <class F> WaitUntilAwaiter WaitUntil(F&& condition) {
-    auto* c = SequenceClock::Current();
-    c->pendingCondition = std::function<bool()>(std::forward<F>(condition));
-    if (c->pendingCondition()) {
-        c->pendingCondition = nullptr;
-        return WaitUntilAwaiter{true};
+    auto* pending = new (PoolAllocate(sizeof(std::function<bool()>))) std::function<bool()>(std::forward<F>(condition));
+    if ((*pending)()) {
+        WaitUntilAwaiter::Release(pending);
+        return WaitUntilAwaiter{nullptr};
     }
-    return WaitUntilAwaiter{false};
+    return WaitUntilAwaiter{pending};
 }
 
 template <class P> void Co::await_suspend(std::coroutine_handle<P> outer) {
     // The nested sequence runs now up to its first wait; the outer one then waits for it.
     auto child = h_;
-    outer.promise().wait = Wait{Wait::Kind::Child, 0, SequenceClock::Current()->frame, {}, child};
+    child.promise().clock = outer.promise().clock;
+    outer.promise().wait = Wait{Wait::Kind::Child, 0, outer.promise().clock->frame, {}, child};
     child.resume();
 }
 

@@ -62,6 +62,8 @@ bool Host::Start(const HostOptions& o, std::string& error) {
     RegisterEngineModules();
     scene_ = std::make_unique<Scene>();
     Scene& s = *scene_;
+    // What the start logs (the store, the services, the content) is this game's.
+    LogBook::Scope keep(s.log());
     developerActions_ = o.developerActions;
     s.random().Seed(o.seed);
     // The same line in every mode, so that a window's dump and its replay in the simulator agree.
@@ -162,6 +164,7 @@ bool Host::RunDeveloperAction(const std::string& key) {
 void Host::Frame(double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    LogBook::Scope keep(scene_->log()); // the services' timers and the saves log for this game too
     ads_->Update(seconds);
     notifications_->Poll(std::chrono::system_clock::now());
     scene_->Frame(seconds);

@@ -190,7 +190,7 @@ std::string DumpState(Scene& scene) {
     counters["objects"] = scene.objectCount();
     counters["tweens"] = scene.liveTweens();
     counters["sequences"] = scene.liveSequences();
-    std::vector<std::string> log = RecentLog();
+    std::vector<std::string> log = scene.log().Recent();
     if (log.size() > 50) log.erase(log.begin(), log.end() - 50);
     counters["log"] = log;
     d["counters"] = counters;

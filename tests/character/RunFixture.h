@@ -32,12 +32,11 @@ struct RunFixture {
         platform.haptics = &haptics;
         scene.SetPlatform(&platform);
         if (withPhysics) scene.SetPhysics(std::make_unique<fx::PhysicsWorld>(scene));
-        scene.MakeCurrent();
-        GameSetup::playVibration = true;
 
         // The controller first: the character finds it by name when it wakes.
         fx::GameObject* g = scene.CreateObject("GameSetup");
         gs = &g->AddBehaviour<GameSetup>();
+        gs->playVibration = true;
         gs->enabled = false; // no start-up; the level-loop tests call its frame step themselves
         gs->inputBlock = false;
 

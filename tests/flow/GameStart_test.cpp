@@ -50,8 +50,6 @@ class StoredPrefs {
 };
 
 TEST(GameStart, FirstLaunchWithAnEmptyStore) {
-    const bool vibrationBefore = GameSetup::playVibration;
-    GameSetup::playVibration = false;
     fxtest::GameHarness h;
     h.Frames(1);
     GameSetup& gs = Gs(h);
@@ -73,7 +71,7 @@ TEST(GameStart, FirstLaunchWithAnEmptyStore) {
     };
     for (auto [name, text] : texts)
         EXPECT_EQ(Text(h, name), text) << name;
-    EXPECT_TRUE(GameSetup::playVibration);
+    EXPECT_TRUE(gs.playVibration);
     EXPECT_EQ(gs.equipIndexCloth, -1);
     EXPECT_EQ(gs.equipedIndexHair, -1);
     EXPECT_TRUE(gs.myCloths.empty());
@@ -97,7 +95,6 @@ TEST(GameStart, FirstLaunchWithAnEmptyStore) {
     EXPECT_EQ(gs.castleEnemyCount, 1);
     h.Frames(61);
     EXPECT_FALSE(gs.inputBlock);
-    GameSetup::playVibration = vibrationBefore;
 }
 
 TEST(GameStart, StoredValuesAndOddOnes) {
@@ -172,7 +169,7 @@ TEST(GameStart, StoredValuesAndOddOnes) {
              EXPECT_EQ(Text(h, "attackSpeedText"), "Level 1");
              EXPECT_FLOAT_EQ(h.scene().listenerVolume, 1.0f);
              int lines = 0;
-             for (const std::string& l : fx::RecentLog())
+             for (const std::string& l : h.scene().log().Recent())
                  for (const char* key : {"\"level\"", "\"attackSpeed\"", "\"Sound\"", "\"baseLevel\""})
                      lines +=
                          l.find(key) != std::string::npos && l.find("prefs") != std::string::npos ? 1 : 0;
@@ -209,7 +206,7 @@ TEST(GameStart, StoredValuesAndOddOnes) {
          [](fxtest::GameHarness& h) {
              EXPECT_FALSE(Gs(h).playSound);
              EXPECT_FALSE(Gs(h).playMusic);
-             EXPECT_FALSE(GameSetup::playVibration);
+             EXPECT_FALSE(Gs(h).playVibration);
              EXPECT_FLOAT_EQ(h.scene().listenerVolume, 0.0f);
              EXPECT_FALSE(h.FindAny("soundOn")->activeSelf());
              EXPECT_TRUE(h.FindAny("soundOff")->activeSelf());
@@ -222,8 +219,7 @@ TEST(GameStart, StoredValuesAndOddOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredPrefs prefs(std::to_string(&c - cases), c.fill);
-        fx::ClearRecentLog();
-        fxtest::GameHarness h(prefs.path());
+        fxtest::GameHarness h(prefs.path()); // a game of its own: its log starts empty
         h.Frames(1);
         c.check(h);
     }
@@ -255,10 +251,10 @@ TEST(GameStart, TogglesClickOnlyOnceTheSettingsPanelWasOpened) {
     EXPECT_EQ(pops(), 2);
 
     h.Press("vibrationOn");
-    EXPECT_FALSE(GameSetup::playVibration);
+    EXPECT_FALSE(gs.playVibration);
     EXPECT_EQ(h.host().platform().prefs->GetInt("Vibration", -1), 0);
     h.Press("vibrationOff");
-    EXPECT_TRUE(GameSetup::playVibration);
+    EXPECT_TRUE(gs.playVibration);
     // Music off only waits for the next starting tap: nothing else changes now.
     h.Press("musicOn");
     EXPECT_FALSE(gs.playMusic);
@@ -290,9 +286,9 @@ TEST(GameStart, PointerOverUiTestFollowsTheLayout) {
     auto& in = h.scene().input();
     fx::Vec4 r = fx::ScreenRect(h.scene(), *h.Find("settingsButton"));
     in.PointerMove(fx::Vec2(r.x + r.z / 2, r.y + r.w / 2));
-    EXPECT_TRUE(GameSetup::IsPointerOverUIObject());
+    EXPECT_TRUE(GameSetup::IsPointerOverUIObject(h.scene()));
     in.PointerMove(fx::Vec2(270, 480)); // the middle of the track: nothing there takes the pointer
-    EXPECT_FALSE(GameSetup::IsPointerOverUIObject());
+    EXPECT_FALSE(GameSetup::IsPointerOverUIObject(h.scene()));
 }
 
 } // namespace

@@ -25,7 +25,6 @@ namespace flowtest {
 class LevelFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        scene.MakeCurrent();
         platform.prefs = &prefs;
         platform.haptics = &haptics;
         scene.SetPlatform(&platform);

@@ -25,7 +25,7 @@ class ShopFixture : public flowtest::LevelFixture {
   protected:
     void SetUp() override {
         LevelFixture::SetUp();
-        GameSetup::playVibration = true;
+        gs->playVibration = true;
         for (auto [field, name] :
              std::vector<std::pair<fx::Obj*, const char*>>{{&gs->attackSpeedPrice, "attackSpeedPrice"},
                                                            {&gs->startBombCountPrice, "startBombCountPrice"},

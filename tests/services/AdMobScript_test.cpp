@@ -420,7 +420,7 @@ TEST(AdMobScript, AdsComeUpBeforeTheServicesCheckCompletes) {
     h.Frames(1);
     EXPECT_EQ(c["RemoteConfig.Fetch"], 1);
     EXPECT_TRUE(analytics->collectionEnabled());
-    const std::vector<std::string> log = fx::RecentLog();
+    const std::vector<std::string> log = h.scene().log().Recent();
     EXPECT_NE(std::find(log.begin(), log.end(), "Adapter: LocalAds is initialized."), log.end());
 }
 

@@ -198,7 +198,6 @@ class CrossMarketing : public ::testing::Test {
                       .string();
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
-        scene.MakeCurrent();
         platform.prefs = &prefs;
         platform.web = &web;
         platform.remoteConfig = &rc;
