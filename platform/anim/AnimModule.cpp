@@ -25,8 +25,7 @@ void ReadMotion(ContentReader& in, const ContentJson& j, AnimMotion& m) {
     const std::string at = "animator.motion.";
     static const std::set<std::string, std::less<>> kMembers{
         "stride", "spin", "slump", "tuck", "flinch", "toss", "tossParts", "legs", "comment"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!kMembers.count(it.key())) in.Error("unknown member \"" + std::string(it.key()) + "\" of animator.motion");
+    in.OnlyMembers(j, kMembers, "animator.motion");
     in.Read(j, "stride", m.stride, at);
     in.Read(j, "spin", m.spin, at);
     in.Read(j, "slump", m.slump, at);

@@ -73,6 +73,11 @@ class ContentReader {
     static bool ToInt(const ContentJson& j, int& out);
     /// An array of exactly `n` such numbers.
     static bool ReadVec(const ContentJson& j, float* out, int n);
+    /// Reports each member of the object `j` not in `known`: unknown member "x" of `what`.
+    template <class Known> void OnlyMembers(const ContentJson& j, const Known& known, std::string_view what) {
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!known.count(it.key())) Error("unknown member \"" + std::string(it.key()) + "\" of " + std::string(what));
+    }
     /// The members `names` of the object `j`, found in one walk (nullptr: absent).
     template <std::size_t N>
     static std::array<const ContentJson*, N> Members(const ContentJson& j,

@@ -129,8 +129,7 @@ void ReadParts(ContentReader& in, const ContentJson& list, std::vector<MeshPart>
             in.Error("each of mesh.\"parts\" must be an object");
             continue;
         }
-        for (auto it = pj.begin(); it != pj.end(); ++it)
-            if (!members.count(it.key())) in.Error("unknown member \"" + it.key() + "\" of a mesh part");
+        in.OnlyMembers(pj, members, "a mesh part");
         MeshPart part;
         std::string kind = "sphere";
         if (in.Read(pj, "kind", kind, "mesh.parts.") &&
@@ -154,8 +153,7 @@ void ReadParts(ContentReader& in, const ContentJson& list, std::vector<MeshPart>
 
 void ReadPlay(ContentReader& in, const ContentJson& p, MeshPlay& play) {
     static const std::set<std::string> members{"time", "delay", "hold", "scale", "alpha"};
-    for (auto it = p.begin(); it != p.end(); ++it)
-        if (!members.count(it.key())) in.Error("unknown member \"" + it.key() + "\" of mesh.play");
+    in.OnlyMembers(p, members, "mesh.play");
     in.Read(p, "time", play.time, "mesh.play.");
     in.Read(p, "delay", play.delay, "mesh.play.");
     in.Read(p, "hold", play.hold, "mesh.play.");
